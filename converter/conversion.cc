@@ -1,0 +1,189 @@
+// Tarsel's conversion run: the header test and rewrite, the prologue, the
+// section-start search, the element lines and the tail.
+#include "converter/conversion.h"
+
+#include "converter/table.h"
+#include "maptext/maplines.h"
+
+namespace {
+
+constexpr std::string_view kOutputName = "MAP-CC2";
+constexpr int16_t kWreckCode = 84;  // stands in for a code the table lacks
+constexpr int16_t kFirstCodeField = 2;
+constexpr int16_t kLastCodeField = 17;
+constexpr int16_t kElevationField = 18;
+
+// The header test on the standard line input's first line. Gives the input
+// layout, or ends the program when the line has no signature; the input
+// then stays as it was.
+MapFormat TestHeader() {
+  ShortText headerLine;
+  ReadTextLine(mapFile, headerLine);
+  const std::optional<MapFormat> format = FormatOfSignature(headerLine);
+  if (!format) {
+    WriteText(consoleOutput, "aborting: no CC3-header: ");
+    WriteConsoleLine(View(headerLine));
+    CloseText(mapFile);
+    AbandonText(outputFile);
+    EndProgram();
+  }
+  WriteText(consoleOutput, *format == MapFormat::Cc3 ? "valid CC3-header found"
+                                                     : "valid CC2-header found");
+  return *format;
+}
+
+// Reads the header line again from the first byte and writes it with the
+// CC2 signature.
+void RewriteHeader(MapFormat format, const ShortText& name) {
+  CloseText(mapFile);
+  OpenTextForReading(mapFile, name);
+  ShortText headerLine;
+  ReadMapLine(mapFile, format, headerLine);
+  // A header line read again from the console input can be shorter.
+  while (headerLine.length < 2) AppendChar(headerLine, kBlank);
+  headerLine.chars[0] = '4';
+  headerLine.chars[1] = '1';
+  WriteMapLine(outputFile, MapFormat::Cc2, headerLine);
+  WriteConsoleLine(" ... and written");
+}
+
+// Prologue lines 2 to 4 are copied, lines 2 and 3 also shown; the three
+// CC3-only lines are dropped.
+void CopyPrologue(MapFormat format) {
+  ShortText line;
+  if (format == MapFormat::Cc3) ReadMapLine(mapFile, format, line);
+  for (int copy = 0; copy < 2; ++copy) {
+    ReadMapLine(mapFile, format, line);
+    WriteMapLine(outputFile, MapFormat::Cc2, line);
+    WriteConsoleLine(View(line));
+  }
+  if (format == MapFormat::Cc3) {
+    ReadMapLine(mapFile, format, line);
+    ReadMapLine(mapFile, format, line);
+  }
+  ReadMapLine(mapFile, format, line);
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+}
+
+// Drops the free lines up to the section-start line and writes that line,
+// one "&" on the console for every line read. An input that runs out before
+// it ends the program, leaving "MAP-CC2" with what was written.
+void FindSectionStart(MapFormat format, ShortText& line) {
+  do {
+    WriteChar(consoleOutput, '&');
+    ReadMapLine(mapFile, format, line);
+    if (!IsSectionStartLine(line) && AtEndOfText(mapFile)) {
+      WriteLineEnd(consoleOutput);
+      WriteConsoleLine("aborting: end of input file reached, no \"&\"-line found");
+      CloseText(mapFile);
+      AbandonText(outputFile);
+      EndProgram();
+    }
+  } while (!IsSectionStartLine(line));
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+}
+
+// Converts the element lines up to the end line or the end of the text;
+// `line` is the first candidate and ends as the line that stopped the
+// loop.
+void ConvertElementLines(MapFormat format, ShortText& line) {
+  StartLineProgress("processing line ");
+  int16_t counter = 1;
+  while (!AtEndOfText(mapFile) && !IsEndLine(line)) {
+    ShowLineProgress(counter);
+    ConvertElementLine(line);
+    ReadMapLine(mapFile, format, line);
+    counter = static_cast<int16_t>(static_cast<uint16_t>(counter) + 1u);
+  }
+  // The line that brought the text to its end is the last element line,
+  // unless it is the end line or what follows a final line end.
+  if (!IsEndLine(line) && line.length > 0) {
+    ShowLineProgress(counter);
+    ConvertElementLine(line);
+  }
+  WriteLineEnd(consoleOutput);
+}
+
+// The end line and the trailing lines, or "#" when the input has no end
+// line.
+void CopyTail(MapFormat format, ShortText& line) {
+  if (!IsEndLine(line)) {
+    WriteConsoleLine("unexpected end of input file");
+    WriteMapLine(outputFile, MapFormat::Cc2, Text("#"));
+    return;
+  }
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  if (AtEndOfText(mapFile)) return;
+  ReadMapLine(mapFile, format, line);
+  // An empty first trailing line drops the whole tail.
+  if (line.length == 0) return;
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  WriteConsoleLine("additional datas behind first \"#\" found, will be written without change");
+  while (!AtEndOfText(mapFile)) {
+    ReadMapLine(mapFile, format, line);
+    WriteMapLine(outputFile, MapFormat::Cc2, line);
+  }
+  WriteText(consoleOutput, "end of input file...");
+}
+
+void AskForStatistics() {
+  WriteText(consoleOutput, "statistics (yes/no) ? ");
+  ShortText answer;
+  ReadTextLine(consoleInput, answer);
+  if (answer.length == 0 || answer.chars[0] == 'n' || answer.chars[0] == 'N') {
+    return;
+  }
+  PrintUsageStatistics();
+}
+
+}  // namespace
+
+void ConvertElementLine(const ShortText& line) {
+  ShortText field;
+  ExtractField(line, 1, field);
+  WriteText(outputFile, View(field));
+  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
+    ExtractField(line, k, field);
+    const int16_t code = ParseLooseInt(field);
+    const std::optional<int16_t> translated = TranslateValue(code);
+    if (!translated) {
+      WriteText(consoleOutput, "invalid input data: ");
+      WriteInteger(consoleOutput, code);
+      WriteConsoleLine(" translated to 84 = wreck");
+    }
+    WriteChar(outputFile, kTab);
+    WriteInteger(outputFile, translated.value_or(kWreckCode));
+  }
+  ExtractField(line, kElevationField, field);
+  WriteChar(outputFile, kTab);
+  WriteText(outputFile, View(field));
+  WriteMapLine(outputFile, MapFormat::Cc2, ShortText{});
+}
+
+void RunMapConversion() {
+  WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
+  WriteConsoleLine("it must reside in the same folder as this program.");
+  WriteText(consoleOutput, "enter file name: ");
+  ShortText mapName;
+  ReadTextLine(consoleInput, mapName);
+  WriteText(consoleOutput, "resulting output will be written into file ");
+  WriteConsoleLine(kOutputName);
+  OpenTextForReading(mapFile, mapName);
+  CreateTextForWriting(outputFile, Text(kOutputName));
+  const MapFormat format = TestHeader();
+  RewriteHeader(format, mapName);
+  CopyPrologue(format);
+  ShortText line;
+  FindSectionStart(format, line);
+  ReadMapLine(mapFile, format, line);
+  ConvertElementLines(format, line);
+  CopyTail(format, line);
+  CloseText(mapFile);
+  CloseText(outputFile);
+  WriteText(consoleOutput, "job done, result in ");
+  WriteConsoleLine(kOutputName);
+  WriteConsoleLine("dont forget to control the elevation values,");
+  WriteConsoleLine("shrinking the map can be done with Kestrow.exe");
+  AskForStatistics();
+  EndProgram();
+}

@@ -1,0 +1,48 @@
+// The start-up of Tarsel and the translation table that maps every CC3
+// terrain element code onto a CC2 code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "maptext/console.h"
+
+inline constexpr int kTableSlots = 1001;   // CC3 codes 0 to 1000
+inline constexpr int kTableTextLength = 20;  // characters kept of a name or description
+
+// One row of the translation table.
+struct TranslationEntry {
+  ShortText name;         // field 1, first 20 characters
+  int16_t cc3Value = 0;   // field 2; always the entry's index
+  int16_t cc2Value = 0;   // field 3, the code that replaces the CC3 code
+  ShortText description;  // field 4, first 20 characters
+  int16_t used = 0;       // 1 once a lookup replaced a code by a different one
+};
+
+struct TranslationTable {
+  TranslationEntry entries[kTableSlots];
+  int16_t firstIndex = 0;  // the lowest valid CC3 code
+  int16_t lastIndex = -1;  // the last loaded entry
+};
+
+// Loaded once by the start-up, read by the conversion run; after loading
+// only the `used` flags change.
+extern TranslationTable translationTable;
+
+// The files of a run: the table file, open only while it is loaded; the map
+// file and "MAP-CC2", opened and closed by the conversion run.
+extern TextFile tableFile;
+extern TextFile mapFile;
+extern TextFile outputFile;
+
+// Loads the table file `name` into `translationTable` and closes it. Comes
+// back only with at least one entry; a bad table ends the program with its
+// message, a failed file operation with the failure line.
+void LoadTranslationTable(const ShortText& name);
+
+// The CC2 code for `cc3Value`, or nothing when the code lies outside the
+// table. Marks the entry used when it changes the code.
+std::optional<int16_t> TranslateValue(int16_t cc3Value);
+
+// One console line for every entry that changed a code, in table order.
+void PrintUsageStatistics();

@@ -1,0 +1,32 @@
+// Failure codes and exit statuses of both programs, and the numbers that
+// name where a run-time failure happened.
+#pragma once
+
+#include <cstdint>
+
+// Exit statuses that are not failure codes.
+inline constexpr int kExitNormal = 0;       // normal end and every abort a program decides itself
+inline constexpr int kExitInterrupted = 255;  // Ctrl-C at the console; no failure line
+
+// Failure codes, shown in the failure line and passed on as exit status.
+inline constexpr int kFileNotFound = 2;        // no file of that name
+inline constexpr int kPathNotFound = 3;        // a directory in the name does not exist
+inline constexpr int kTooManyOpenFiles = 4;    // the process or the system ran out of files
+inline constexpr int kAccessDenied = 5;        // read-only, a directory, or no permission
+inline constexpr int kDiskWriteError = 101;    // fewer bytes written than given (a full disk)
+inline constexpr int kFileNotOpenForInput = 104;   // a read from a file not open for reading
+inline constexpr int kFileNotOpenForOutput = 105;  // a write to a file not open for writing
+inline constexpr int kInvalidNumber = 106;     // a malformed integer answer
+inline constexpr int kGeneralDeviceFailure = 162;  // an input/output error of the device
+
+// The operation that failed: the first group of the failure line's
+// location. The second group is the platform's own error number.
+enum class FailureSite : uint16_t {
+  OpenForReading = 1,
+  CreateForWriting = 2,
+  Reading = 3,
+  Writing = 4,
+  Closing = 5,
+  Replacing = 6,  // putting a completed output in place of the input it was read from
+  IntegerAnswer = 7,
+};

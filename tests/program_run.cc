@@ -1,0 +1,192 @@
+// Runs a built program in a temporary directory with scripted console
+// input.
+#include "tests/program_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(30);
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Files ListDirectory(const std::string& directory) {
+  Files files;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) throw std::runtime_error("cannot list " + directory);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = directory + "/" + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) continue;
+    if (S_ISLNK(status.st_mode)) {
+      char target[4096];
+      const ssize_t length = readlink(path.c_str(), target, sizeof target);
+      files[name] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
+    } else if (S_ISDIR(status.st_mode)) {
+      files[name] = "<directory>";
+    } else {
+      files[name] = ReadWhole(path);
+    }
+  }
+  closedir(dir);
+  return files;
+}
+
+void RemoveTree(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    if (DIR* dir = opendir(path.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") RemoveTree(path + "/" + name);
+      }
+      closedir(dir);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// Writes all of `data` to `fd`, ignoring a reader that has gone.
+void Feed(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t written = write(fd, data.data() + done, data.size() - done);
+    if (written <= 0) return;
+    done += static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+RunResult Run(const ProgramRun& run) {
+  char pattern[] = "/tmp/maptext-run-XXXXXX";
+  const char* top = mkdtemp(pattern);
+  if (top == nullptr) throw std::runtime_error("mkdtemp failed");
+  const std::string directory = std::string(top) + "/work";
+  const std::string consolePath = std::string(top) + "/console";
+  mkdir(directory.c_str(), 0777);
+  for (const auto& [name, content] : run.files) WriteWhole(directory + "/" + name, content);
+  if (run.prepare) run.prepare(directory);
+
+  int inputPipe[2];
+  if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+  const int consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(inputPipe[0], STDIN_FILENO);
+    dup2(consoleFd, STDOUT_FILENO);
+    close(inputPipe[0]);
+    close(inputPipe[1]);
+    close(consoleFd);
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(directory.c_str()) != 0) _exit(120);
+    execl(run.program.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(inputPipe[0]);
+  close(consoleFd);
+  // The child may stop reading early; a write to a closed pipe must not
+  // end the test.
+  signal(SIGPIPE, SIG_IGN);
+  Feed(inputPipe[1], run.input);
+  const auto start = std::chrono::steady_clock::now();
+  bool interruptSent = false;
+  if (run.interruptAfter.empty()) {
+    close(inputPipe[1]);
+    inputPipe[1] = -1;
+  }
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (!interruptSent && !run.interruptAfter.empty() &&
+        ReadWhole(consolePath).find(run.interruptAfter) != std::string::npos) {
+      // Let the program reach its read before the interrupt comes.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(child, SIGINT);
+      interruptSent = true;
+    }
+    if (std::chrono::steady_clock::now() - start > kTimeLimit) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (inputPipe[1] >= 0) close(inputPipe[1]);
+
+  RunResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
+                                        : 1000 + WTERMSIG(status);
+  result.console = ReadWhole(consolePath);
+  result.files = ListDirectory(directory);
+  RemoveTree(top);
+  return result;
+}
+
+std::string CollapseProgress(const std::string& console) {
+  // What a terminal shows: a backspace moves back within the line, and the
+  // characters after it overwrite what stood there.
+  std::string shown;
+  size_t lineStart = 0;
+  size_t cursor = 0;
+  for (const char c : console) {
+    if (c == '\b') {
+      if (cursor > lineStart) --cursor;
+    } else if (c == '\r' || c == '\n') {
+      shown += c;
+      cursor = shown.size();
+      if (c == '\n') lineStart = cursor;
+    } else if (cursor < shown.size()) {
+      shown[cursor++] = c;
+    } else {
+      shown += c;
+      ++cursor;
+    }
+  }
+  return shown;
+}
+
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    switch (c) {
+      case '\r': out += "<CR>"; break;
+      case '\n': out += "<LF>\n"; break;
+      case '\t': out += "<TAB>"; break;
+      case '\b': out += "<BS>"; break;
+      case 26: out += "<^Z>"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
