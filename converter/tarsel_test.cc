@@ -1,1 +1,929 @@
+// End-to-end tests of Tarsel: the built program runs in a fresh directory
+// with scripted console input, and the console bytes, the exit status and
+// every file left behind are compared.
+#include <unistd.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Comparing bytes and directories.
+
+// A content short enough to read is shown with its special bytes visible.
+std::string Describe(const std::string& bytes) {
+  if (bytes.size() <= 4000) return Visible(bytes);
+  return "<" + std::to_string(bytes.size()) + " bytes>";
+}
+
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  const size_t from = at < 40 ? 0 : at - 40;
+  return "first difference at byte " + std::to_string(at) + ", expected ..." +
+         Visible(expected.substr(from, 80)) + "... actual ..." +
+         Visible(actual.substr(from, 80)) + "...";
+}
+
+testing::AssertionResult SameBytes(const char* expectedText, const char* actualText,
+                                   const std::string& expected,
+                                   const std::string& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << actualText << " differs from " << expectedText << "\nexpected:\n"
+         << Describe(expected) << "\nactual:\n" << Describe(actual) << "\n"
+         << FirstDifference(expected, actual);
+}
+
+testing::AssertionResult SameFiles(const char*, const char*, const Files& expected,
+                                   const Files& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << "the directory differs:";
+  std::set<std::string> names;
+  for (const auto& [name, content] : expected) names.insert(name);
+  for (const auto& [name, content] : actual) names.insert(name);
+  for (const std::string& name : names) {
+    const auto want = expected.find(name);
+    const auto got = actual.find(name);
+    if (got == actual.end()) {
+      failure << "\n  missing: " << name;
+    } else if (want == expected.end()) {
+      failure << "\n  unexpected: " << name << " holding\n" << Describe(got->second);
+    } else if (want->second != got->second) {
+      failure << "\n  " << name << " expected:\n" << Describe(want->second)
+              << "\n  " << name << " actual:\n" << Describe(got->second) << "\n  "
+              << FirstDifference(want->second, got->second);
+    }
+  }
+  return failure;
+}
+
+#define EXPECT_BYTES(expected, actual) EXPECT_PRED_FORMAT2(SameBytes, expected, actual)
+#define EXPECT_FILES(expected, actual) EXPECT_PRED_FORMAT2(SameFiles, expected, actual)
+
+// ---------------------------------------------------------------------------
+// Running the program.
+
+using Prepare = std::function<void(const std::string& directory)>;
+
+RunResult RunTarsel(const Files& files, const std::string& input,
+                    const Prepare& prepare = {},
+                    const std::string& interruptAfter = {}) {
+  ProgramRun run;
+  run.program = TARSEL_PATH;
+  run.files = files;
+  run.input = input;
+  run.prepare = prepare;
+  run.interruptAfter = interruptAfter;
+  return Run(run);
+}
+
+Prepare MakeDirectory(std::string name) {
+  return [name](const std::string& directory) {
+    ASSERT_EQ(0, mkdir((directory + "/" + name).c_str(), 0777)) << name;
+  };
+}
+
+Prepare MakeSymbolicLink(std::string target, std::string name) {
+  return [target, name](const std::string& directory) {
+    ASSERT_EQ(0, symlink(target.c_str(), (directory + "/" + name).c_str())) << name;
+  };
+}
+
+Prepare MakeHardLink(std::string existing, std::string name) {
+  return [existing, name](const std::string& directory) {
+    ASSERT_EQ(0, link((directory + "/" + existing).c_str(),
+                      (directory + "/" + name).c_str()))
+        << name;
+  };
+}
+
+Files With(Files files, const std::string& name, const std::string& content) {
+  files[name] = content;
+  return files;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Every CR LF of `text` replaced by `lineEnd`, as a user types it.
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      result += lineEnd;
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Fixtures: a table of four entries, maps of both layouts, and the console
+// dialogue around them.
+
+// 0 -> 5, 1 -> 12, 2 -> 2 (unchanged, never in the statistics), 3 -> -7.
+const std::string kTable =
+    "Test table\r\n"
+    "made for the tests\r\n"
+    "&entries\r\n"
+    "none\t0\t5\tempty\r\n"
+    "grass\t1\t12\tfield\r\n"
+    "road\t2\t2\tsame\r\n"
+    "wood\t3\t-7\tforest\r\n"
+    "#\r\n";
+
+const std::string kIntroduction =
+    "Tarsel - a CloseCombat map.txt-file converter by Zobrel\r\n"
+    "Tarsel 1.0\r\n"
+    "be carefull - no I/O-checking is done\r\n"
+    "the input file must reside in the same folder as the program\r\n"
+    "input format will be:  CC3\r\n"
+    "output format will be: CC2\r\n"
+    "this little program will convert a CC-map.txt file to CC2-format\r\n"
+    "but not the graphics (use one of Quellans Fabrisk tools),\r\n"
+    "only the terrain-elements and -elevation definitions are handled.\r\n"
+    "\r\n"
+    "for correct translation it uses an external translation table,\r\n"
+    "enter filename of translation table: ";
+
+const std::string kTableLoaded =
+    "using Test table\r\n"
+    "4 translation definitions found.\r\n"
+    "\r\n";
+
+const std::string kMapQuestion =
+    "now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,\r\n"
+    "it must reside in the same folder as this program.\r\n"
+    "enter file name: ";
+
+const std::string kMapPrompt =
+    kMapQuestion + "resulting output will be written into file MAP-CC2\r\n";
+
+const std::string kClosing =
+    "job done, result in MAP-CC2\r\n"
+    "dont forget to control the elevation values,\r\n"
+    "shrinking the map can be done with Kestrow.exe\r\n"
+    "statistics (yes/no) ? ";
+
+// Everything the console shows before the header test.
+const std::string kBeforeHeader = kIntroduction + kTableLoaded + kMapPrompt;
+
+const std::string kCc3Prologue =
+    "10 test map\r\n"
+    "cc3 only one\r\n"
+    "prologue two\r\n"
+    "prologue three\r\n"
+    "cc3 only two\r\n"
+    "cc3 only three\r\n"
+    "prologue four\r\n";
+
+const std::string kCc2Prologue =
+    "41 test map\r\n"
+    "prologue two\r\n"
+    "prologue three\r\n"
+    "prologue four\r\n";
+
+// What both prologues become in MAP-CC2.
+const std::string kWrittenPrologue =
+    "41 test map\rprologue two\rprologue three\rprologue four\r";
+
+const std::string kCc3Found =
+    "valid CC3-header found ... and written\r\nprologue two\r\nprologue three\r\n";
+const std::string kCc2Found =
+    "valid CC2-header found ... and written\r\nprologue two\r\nprologue three\r\n";
+
+// Two element lines of 18 fields, read alike in both layouts.
+const std::string kElementA = "a\t1\t2\t3\t0\t1\t2\t3\t0\t1\t2\t3\t0\t1\t2\t3\t0\t9";
+const std::string kConvertedA =
+    "a\t12\t2\t-7\t5\t12\t2\t-7\t5\t12\t2\t-7\t5\t12\t2\t-7\t5\t9";
+const std::string kElementB = "b\t3\t3\t3\t3\t2\t2\t2\t2\t1\t1\t1\t1\t0\t0\t0\t0\t-1";
+const std::string kConvertedB =
+    "b\t-7\t-7\t-7\t-7\t2\t2\t2\t2\t12\t12\t12\t12\t5\t5\t5\t5\t-1";
+
+// A CC3 map with free lines (one of them empty and ended by LF alone), an
+// element line of 33 fields and one with a run of TABs and LF alone.
+const std::string kCc3Map =
+    kCc3Prologue +
+    "free line\r\n"
+    "\n"
+    "&elements\r\n"
+    "e1\t0\t1\t2\t3\t3\t2\t1\t0\t0\t1\t2\t3\t3\t2\t1\t0"
+    "\t100\t101\t102\t103\t104\t105\t106\t107\t108\t109\t110\t111\t112\t113\t114\t115\r\n"
+    "e 2\t" + Repeat("\t1", 16) + "\t-7\n"
+    "#end\r\n";
+
+const std::string kCc3Result =
+    kWrittenPrologue +
+    "&elements\r"
+    "e1\t5\t12\t2\t-7\t-7\t2\t12\t5\t5\t12\t2\t-7\t-7\t2\t12\t5\t100\r"
+    "e 2" + Repeat("\t12", 16) + "\t-7\r"
+    "#end\r";
+
+// What the console shows of the CC3 map's conversion, raw.
+const std::string kCc3Conversion =
+    kCc3Found +
+    "&&&processing line      \b\b\b\b\b    1\b\b\b\b\b    2\r\n";
+
+const std::string kStatistics =
+    "none (0) - 5 empty\r\n"
+    "grass (1) - 12 field\r\n"
+    "wood (3) - -7 forest\r\n";
+
+const std::string kAdditionalData =
+    "additional datas behind first \"#\" found, will be written without change\r\n";
+
+const Files kTableAndMap = {{"table.txt", kTable}, {"map.txt", kCc3Map}};
+
+// ---------------------------------------------------------------------------
+// Complete runs.
+
+TEST(TarselRun, Cc3MapWithStatistics) {
+  // A typed line ends with LF alone here; CR LF and a lone CR end it too.
+  const std::string lineEnds[] = {"\n", "\r\n", "\r"};
+  for (const std::string& lineEnd : lineEnds) {
+    SCOPED_TRACE(Visible(lineEnd));
+    const RunResult result = RunTarsel(
+        kTableAndMap, "table.txt" + lineEnd + "map.txt" + lineEnd + "yes" + lineEnd);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing + kStatistics,
+                 result.console);
+    EXPECT_FILES(With(kTableAndMap, "MAP-CC2", kCc3Result), result.files);
+  }
+}
+
+TEST(TarselRun, Cc2MapKeepsItsHeaderAndPrologue) {
+  // CR LF line ends: the LF of each pair is dropped, and what follows the
+  // final CR LF is an empty line that the tail drops.
+  const std::string map = kCc2Prologue + "&elements\r\n" + kElementA + "\r\n" +
+                          kElementB + "\r\n#end\r\n";
+  const Files files = {{"table.txt", kTable}, {"map.txt", map}};
+  const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nyes\n");
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kBeforeHeader + kCc2Found + "&processing line     2\r\n" + kClosing +
+                   kStatistics,
+               CollapseProgress(result.console));
+  EXPECT_FILES(With(files, "MAP-CC2",
+                    kWrittenPrologue + "&elements\r" + kConvertedA + "\r" +
+                        kConvertedB + "\r#end\r"),
+               result.files);
+}
+
+TEST(TarselRun, TableFromTheConsoleInput) {
+  // An empty table name reads the table from the console input, and the
+  // map name follows its end line.
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(Visible(lineEnd));
+    const Files files = {{"map.txt", kCc3Map}};
+    const RunResult result = RunTarsel(
+        files, WithLineEnds("\r\n" + kTable + "map.txt\r\nyes\r\n", lineEnd));
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing + kStatistics,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", kCc3Result), result.files);
+  }
+}
+
+TEST(TarselRun, StatisticsAnswers) {
+  struct Row {
+    std::string answer;
+    bool printed;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"\n", false, "an empty answer"},
+      {"no\n", false, "no"},
+      {"No\n", false, "an upper-case N"},
+      {"nonsense\n", false, "only the first character counts"},
+      {"", false, "the console input has ended: an empty answer"},
+      {"yes\n", true, "yes"},
+      {"y\n", true, "y"},
+      {"x\n", true, "any other first character"},
+      {" no\n", true, "a leading blank is not an n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(kTableAndMap, "table.txt\nmap.txt\n" + row.answer);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing +
+                     (row.printed ? kStatistics : ""),
+                 result.console);
+    EXPECT_FILES(With(kTableAndMap, "MAP-CC2", kCc3Result), result.files);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The translation table.
+
+TEST(TarselTable, AbortsWithoutDefinitions) {
+  const std::string noDefinitions = "error: no definitions in file - aborting\r\n";
+  const std::string wrongSequence = "wrong sequence of CC3-values - aborting.\r\n";
+  struct Row {
+    std::string table;
+    std::string console;  // after the table prompt
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "using \r\n" + noDefinitions, "an empty table file"},
+      {"T\r\nline\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions,
+       "no section-start line"},
+      {"T\r\n&\r\n", "using T\r\n" + noDefinitions,
+       "the section-start line is the last line"},
+      {"T\r\n&", "using T\r\n" + noDefinitions,
+       "the section-start line ends the file without a line end"},
+      {"T\r\n&\r\n#\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions,
+       "an end line right after the section-start line"},
+      {"&\r\n", "using &\r\n" + noDefinitions,
+       "a title beginning with & is only the title"},
+      {"T\nx\n&\nz\t0\t1\n", "using T\nx\n&\nz\t0\t1\n\r\n" + noDefinitions,
+       "without any CR the whole table is its title"},
+      {"T\r\n&\r\nz\t1\t1\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 1\r\n" + wrongSequence,
+       "the first entry must carry code 0"},
+      {"T\r\n&\r\nz\t0\t1\r\na\t1\t2\r\nb\t3\t2\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 3\r\n" + wrongSequence,
+       "a gap in the codes"},
+      {"T\r\n&\r\nz\t0\t1\r\nm\t-1\t2\r\n#\r\n",
+       "using T\r\nerror in translation-table, value -1\r\n" + wrongSequence,
+       "a negative code is shown with its sign"},
+      {"T\r\n&\r\nz\t0\t1\r\na\t1\t0\r\n\r\n",
+       "using T\r\nwarning: perhaps definition missing CC3-value 1\r\n"
+       "error in translation-table, value 0\r\n" + wrongSequence,
+       "an empty line after entry 0 is an entry with code 0; the warning "
+       "before it stays"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", row.table}, {"map.txt", kCc3Map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + row.console, result.console);
+    EXPECT_FILES(files, result.files);
+  }
+}
+
+TEST(TarselTable, LoadingCases) {
+  // A map without element lines, so that only the table's lines differ.
+  const std::string map = kCc3Prologue + "&s\r\n#e\r\n";
+  struct Row {
+    std::string table;
+    std::string console;  // after the table prompt, up to the map prompt
+    const char* why;
+  };
+  const Row rows[] = {
+      {"T\r\n&\r\nz\t0\r\na\t1\t1\r\nb\t2\r\nc\t3\t\t\td\r\n#\r\n",
+       "using T\r\n"
+       "warning: perhaps definition missing CC3-value 2\r\n"
+       "warning: perhaps definition missing CC3-value 3\r\n"
+       "4 translation definitions found.\r\n\r\n",
+       "a missing CC2 code warns except at entry 0; empty fields between TABs "
+       "do not count"},
+      {"T\r\n&\r\nz\t0\t1\r\na\t1\t2", "using T\r\n2 translation definitions found.\r\n\r\n",
+       "without an end line the last line of the file is an entry"},
+      {"T\r\n&\r\nz\t0\t1\r\n#\r\n&\r\nq\t9\t9\r\nbad\r\n",
+       "using T\r\n1 translation definitions found.\r\n\r\n",
+       "nothing after the end line is read"},
+      {"#title\r\npreamble\r\n\r\n&entries follow\r\n\r\na\t1\t2\r\n#\r\n",
+       "using #title\r\n2 translation definitions found.\r\n\r\n",
+       "a title beginning with #, preamble lines, and an empty entry 0 without a "
+       "warning"},
+      {"T\r\n&\r\nz\t0\t1\r\n&a\t1\t-3\r\n#\r\n",
+       "using T\r\n2 translation definitions found.\r\n\r\n",
+       "an entry line may begin with &"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", row.table}, {"map.txt", map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + row.console + kMapPrompt + kCc3Found +
+                     "&processing line      \r\n" + kClosing,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", kWrittenPrologue + "&s\r#e\r"), result.files);
+  }
+}
+
+TEST(TarselTable, AtMost1001Entries) {
+  // Entry i maps i to i + 1. Lines past the 1001st are not looked at, so
+  // their wrong codes pass.
+  std::string entries = "big\r\n&\r\n";
+  for (int i = 0; i <= 1000; ++i) {
+    entries += "e" + std::to_string(i) + "\t" + std::to_string(i) + "\t" +
+               std::to_string(i + 1) + "\r\n";
+  }
+  const std::string map = kCc3Prologue + "&s\r\nm\t1000\t1001\t999\r\n#\r\n";
+  const std::string converted = "m\t1001\t84\t1000" + Repeat("\t1", 13) + "\t";
+  for (const std::string extra : {"", "x\t7\t7\r\ny\r\n\r\nz\t5\r\n"}) {
+    SCOPED_TRACE(Visible(extra));
+    const Files files = {{"table.txt", entries + extra + "#\r\n"}, {"map.txt", map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + "using big\r\n1001 translation definitions found.\r\n\r\n" +
+                     kMapPrompt + kCc3Found +
+                     "&processing line      \b\b\b\b\b    1"
+                     "invalid input data: 1001 translated to 84 = wreck\r\n\r\n" +
+                     kClosing,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", kWrittenPrologue + "&s\r" + converted + "\r#\r"),
+                 result.files);
+  }
+}
+
+TEST(TarselTable, LongNamesAreCutInTheStatistics) {
+  const std::string table =
+      "T\r\n&\r\nz\t0\t0\r\n"
+      "abcdefghijklmnopqrstuvwxyz\t1\t2\tABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n#\r\n";
+  const std::string map = kCc3Prologue + "&s\r\nk\t1\r\n#\r\n";
+  const Files files = {{"table.txt", table}, {"map.txt", map}};
+  const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nyes\n");
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kIntroduction + "using T\r\n2 translation definitions found.\r\n\r\n" +
+                   kMapPrompt + kCc3Found + "&processing line     1\r\n" + kClosing +
+                   "abcdefghijklmnopqrst (1) - 2 ABCDEFGHIJKLMNOPQRST\r\n",
+               CollapseProgress(result.console));
+  EXPECT_FILES(With(files, "MAP-CC2",
+                    kWrittenPrologue + "&s\rk\t2" + Repeat("\t0", 15) + "\t\r#\r"),
+               result.files);
+}
+
+// ---------------------------------------------------------------------------
+// The map file.
+
+TEST(TarselMap, BadHeaderLeavesMapCc2Empty) {
+  struct Row {
+    std::string map;
+    std::string shown;  // after "aborting: no CC3-header: "
+    const char* why;
+  };
+  const Row rows[] = {
+      {"11 map\r\n" + kCc3Prologue, "11 map", "an unknown signature"},
+      {" 10 map\r\n", " 10 map", "a blank before the signature"},
+      {"1", "1", "a single character"},
+      {"4\r\n1\r\n", "4", "a header line of one character"},
+      {"", "", "an empty file"},
+      {"\x1a" "10 map\r\n", "", "a Ctrl-Z ends the text before the header"},
+      {"1x\nsecond\nthird\n", "1x\nsecond\nthird\n",
+       "with LF line ends the header line runs up to the first CR"},
+      {std::string(300, 'x') + "\r\n", std::string(255, 'x'),
+       "at most 255 characters are shown"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", kTable},
+                         {"map.txt", row.map},
+                         {"MAP-CC2", "an earlier result\r"}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + "aborting: no CC3-header: " + row.shown + "\r\n",
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", ""), result.files);
+  }
+}
+
+TEST(TarselMap, SectionStartSearchRunsOut) {
+  const std::string aborting =
+      "\r\naborting: end of input file reached, no \"&\"-line found\r\n";
+  struct Row {
+    std::string map;
+    std::string console;  // after the map prompt
+    std::string output;
+    const char* why;
+  };
+  const Row rows[] = {
+      {kCc3Prologue + "free\r\n\r\n#not\r\n", kCc3Found + "&&&" + aborting,
+       kWrittenPrologue, "one & for every free line"},
+      {kCc3Prologue, kCc3Found + "&" + aborting, kWrittenPrologue,
+       "nothing after prologue line 4"},
+      {kCc2Prologue + "free\r\n", kCc2Found + "&&" + aborting, kWrittenPrologue,
+       "CC2 with CR LF ends: what follows the final CR LF is a line read"},
+      {"41\rp2\rp3\r&p4\r", "valid CC2-header found ... and written\r\np2\r\np3\r\n&" + aborting,
+       "41\rp2\rp3\r&p4\r", "prologue line 4 is never the section-start line"},
+      {kCc3Prologue + "free\r\n\x1a&late\r\n", kCc3Found + "&" + aborting,
+       kWrittenPrologue, "a Ctrl-Z hides the section-start line after it"},
+      {"10 short\r\n",
+       "valid CC3-header found ... and written\r\n\r\n\r\n&" + aborting,
+       "41 short\r\r\r\r", "a file shorter than its prologue"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", kTable}, {"map.txt", row.map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + row.console, result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
+  }
+}
+
+// A map run that reaches the statistics prompt, answered with "no".
+struct MapRow {
+  std::string map;
+  std::string console;  // after the map prompt, up to "job done", collapsed
+  std::string output;
+  const char* why;
+};
+
+void CheckMapRows(std::span<const MapRow> rows) {
+  for (const MapRow& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", kTable}, {"map.txt", row.map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + row.console + kClosing,
+                 CollapseProgress(result.console));
+    EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
+  }
+}
+
+TEST(TarselMap, MissingEndLine) {
+  const std::string unexpected = "unexpected end of input file\r\n";
+  const std::string twoLines =
+      kWrittenPrologue + "&s\r" + kConvertedA + "\r" + kConvertedB + "\r#\r";
+  const std::string body = "&s\r\n" + kElementA + "\r\n" + kElementB;
+  const MapRow rows[] = {
+      {kCc3Prologue + body, kCc3Found + "&processing line     2\r\n" + unexpected,
+       twoLines, "the last element line without a line end is converted"},
+      {kCc3Prologue + body + "\r\n", kCc3Found + "&processing line     2\r\n" + unexpected,
+       twoLines, "the last element line ended by CR LF is converted"},
+      {kCc3Prologue + body + "\n", kCc3Found + "&processing line     2\r\n" + unexpected,
+       twoLines, "the last element line ended by LF is converted"},
+      {kCc3Prologue + body + "\r\n\r\n",
+       kCc3Found + "&processing line     2\r\n" + unexpected, twoLines,
+       "an empty last line is dropped"},
+      {kCc2Prologue + body + "\r\n", kCc2Found + "&processing line     2\r\n" + unexpected,
+       twoLines, "CC2 with CR LF ends: the empty line after the final CR LF is dropped"},
+      {WithLineEnds(kCc2Prologue + body + "\r\n", "\r"),
+       kCc2Found + "&processing line     2\r\n" + unexpected, twoLines,
+       "CC2 with CR ends: the last element line is converted"},
+      {kCc3Prologue + "&s\r\n" + kElementA,
+       kCc3Found + "&processing line     1\r\n" + unexpected,
+       kWrittenPrologue + "&s\r" + kConvertedA + "\r#\r",
+       "a single element line at the end gets its counter step"},
+      {kCc3Prologue + "&s\r\n" + kElementA + "\r\n\x1a#end\r\n",
+       kCc3Found + "&processing line     1\r\n" + unexpected,
+       kWrittenPrologue + "&s\r" + kConvertedA + "\r#\r",
+       "a Ctrl-Z hides the end line after it"},
+      {kCc3Prologue + "&s\r\n", kCc3Found + "&processing line      \r\n" + unexpected,
+       kWrittenPrologue + "&s\r#\r", "the input ends right after the section-start line"},
+      {kCc3Prologue + "&s", kCc3Found + "&processing line      \r\n" + unexpected,
+       kWrittenPrologue + "&s\r#\r",
+       "the section-start line is the last line, without a line end"},
+      {kCc2Prologue + "&s\r\n", kCc2Found + "&processing line      \r\n" + unexpected,
+       kWrittenPrologue + "&s\r#\r",
+       "CC2 with CR LF ends: the input ends right after the section-start line"},
+  };
+  CheckMapRows(rows);
+}
+
+TEST(TarselMap, TrailingLines) {
+  const std::string oneElement = "&s\r\n" + kElementA + "\r\n";
+  const std::string converted = kWrittenPrologue + "&s\r" + kConvertedA + "\r";
+  const std::string counted = kCc3Found + "&processing line     1\r\n";
+  const MapRow rows[] = {
+      {kCc3Prologue + oneElement + "#end\r\n", counted, converted + "#end\r",
+       "an end line and nothing after it"},
+      {kCc3Prologue + oneElement + "#end", counted, converted + "#end\r",
+       "an end line without a line end"},
+      {kCc3Prologue + oneElement + "#end\r\n\r\nmore\r\n", counted, converted + "#end\r",
+       "an empty first trailing line drops the tail, without a message"},
+      {kCc3Prologue + oneElement + "#end\r\nt1\r\nt2\r\n",
+       counted + kAdditionalData + "end of input file...", converted + "#end\rt1\rt2\r",
+       "two trailing lines are copied, with one message"},
+      {kCc3Prologue + oneElement + "#end\r\nt1",
+       counted + kAdditionalData + "end of input file...", converted + "#end\rt1\r",
+       "a single trailing line without a line end"},
+      {kCc3Prologue + oneElement + "#end\r\nt1\r\n\r\n#t3\r\n&t4\r\n",
+       counted + kAdditionalData + "end of input file...",
+       converted + "#end\rt1\r\r#t3\r&t4\r",
+       "later trailing lines are copied whatever they hold"},
+      {kCc3Prologue + oneElement + "#end\r\nt1\r\n\x1at2\r\n",
+       counted + kAdditionalData + "end of input file...", converted + "#end\rt1\r",
+       "a Ctrl-Z ends the trailing lines"},
+      {kCc2Prologue + oneElement + "#end\r\nt1\r\nt2\r\n",
+       kCc2Found + "&processing line     1\r\n" + kAdditionalData + "end of input file...",
+       converted + "#end\rt1\rt2\r\r",
+       "CC2 with CR LF ends: the empty line after the final CR LF is a trailing "
+       "line too"},
+      {kCc3Prologue + "&s\r\n#end\r\n", kCc3Found + "&processing line      \r\n",
+       kWrittenPrologue + "&s\r#end\r", "an end line right after the section-start line"},
+  };
+  CheckMapRows(rows);
+}
+
+TEST(TarselMap, ElementLines) {
+  struct Row {
+    std::string line;
+    std::string converted;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"k\t1\t2\t3\t1\t2\t3\t1\t2\t3", "k\t12\t2\t-7\t12\t2\t-7\t12\t2\t-7" +
+                                          Repeat("\t5", 7) + "\t",
+       "missing codes go through entry 0, a missing elevation is empty"},
+      {"", Repeat("\t5", 16) + "\t", "an empty line is an element line"},
+      {"&x\t1", "&x\t12" + Repeat("\t5", 15) + "\t",
+       "a line beginning with & is an element line"},
+      {"l\tx1y\t0x1\t65537\t+2\t 3" + Repeat("\t0", 11) + "\t1-0",
+       "l\t12\t12\t12\t2\t-7" + Repeat("\t5", 11) + "\t1-0",
+       "loose numbers; the elevation is copied as text"},
+      {"\t\tm\t\t1\t\t\t2", "m\t12\t2" + Repeat("\t5", 14) + "\t",
+       "runs of TABs separate like one"},
+      {std::string(250, 'k') + "\t1\t2\t3\t3", std::string(250, 'k') + "\t12\t2" +
+                                                  Repeat("\t5", 14) + "\t",
+       "a line is cut after 255 characters"},
+  };
+  std::vector<MapRow> mapRows;
+  for (const Row& row : rows) {
+    mapRows.push_back({kCc3Prologue + "&s\r\n" + row.line + "\r\n#\r\n",
+                       kCc3Found + "&processing line     1\r\n",
+                       kWrittenPrologue + "&s\r" + row.converted + "\r#\r", row.why});
+  }
+  CheckMapRows(mapRows);
+}
+
+TEST(TarselMap, CodesOutsideTheTableBecomeWrecks) {
+  // -1 and lastIndex + 1 are outside, lastIndex is inside; the message
+  // stands right after the counter, which goes on after it.
+  const std::string map = kCc3Prologue + "&s\r\nr\t-1\t4\t3\r\ns\t32768\t2\r\n#\r\n";
+  const Files files = {{"table.txt", kTable}, {"map.txt", map}};
+  const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nyes\n");
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kBeforeHeader + kCc3Found +
+                   "&processing line      \b\b\b\b\b    1"
+                   "invalid input data: -1 translated to 84 = wreck\r\n"
+                   "invalid input data: 4 translated to 84 = wreck\r\n"
+                   "\b\b\b\b\b    2"
+                   "invalid input data: -32768 translated to 84 = wreck\r\n"
+                   "\r\n" +
+                   kClosing + "none (0) - 5 empty\r\nwood (3) - -7 forest\r\n",
+               result.console);
+  EXPECT_FILES(With(files, "MAP-CC2",
+                    kWrittenPrologue + "&s\r" + "r\t84\t84\t-7" + Repeat("\t5", 13) +
+                        "\t\r" + "s\t84\t2" + Repeat("\t5", 14) + "\t\r#\r"),
+               result.files);
+}
+
+TEST(TarselMap, ElementCounterWrapsPast32767) {
+  const int lines = 32769;
+  const std::string map =
+      kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
+  std::string counter = "processing line      ";
+  for (int i = 1; i <= lines; ++i) {
+    const std::string number = std::to_string(static_cast<int16_t>(i));
+    counter += "\b\b\b\b\b" + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') +
+               number;
+  }
+  const Files files = {{"table.txt", kTable}, {"map.txt", map}};
+  const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + counter + "\r\n" + kClosing,
+               result.console);
+  EXPECT_NE(std::string::npos,
+            result.console.find("\b\b\b\b\b32767\b\b\b\b\b-32768\b\b\b\b\b-32767\r\n"));
+  EXPECT_FILES(With(files, "MAP-CC2",
+                    kWrittenPrologue + "&s\r" + Repeat(Repeat("\t5", 16) + "\t\r", lines) +
+                        "#\r"),
+               result.files);
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the platform and the user's interrupt.
+
+TEST(TarselFailure, Cases) {
+  struct Row {
+    Files files;
+    Prepare prepare;
+    std::string input;
+    std::string console;  // after the introduction, collapsed
+    int exitStatus;
+    Files left;
+    const char* why;
+  };
+  const Files earlier = With(kTableAndMap, "MAP-CC2", "an earlier result\r");
+  const Row rows[] = {
+      {{{"map.txt", kCc3Map}}, {}, "table.txt\n", "Runtime error 002 at 0001:0002.\r\n", 2,
+       {{"map.txt", kCc3Map}}, "the table file is missing"},
+      {kTableAndMap, {}, "nodir/table.txt\n", "Runtime error 003 at 0001:0002.\r\n", 3,
+       kTableAndMap, "a directory in the table's name is missing"},
+      {kTableAndMap, MakeDirectory("tables"), "tables\n",
+       "Runtime error 005 at 0001:0015.\r\n", 5, With(kTableAndMap, "tables", "<directory>"),
+       "the table name names a directory"},
+      {{{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}}, {},
+       "table.txt\nmap.txt\n",
+       kTableLoaded + kMapPrompt + "Runtime error 002 at 0001:0002.\r\n", 2,
+       {{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}},
+       "the map file is missing; MAP-CC2 is not touched"},
+      {earlier, {}, "table.txt\nnodir/map.txt\n",
+       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:0002.\r\n", 3, earlier,
+       "a directory in the map's name is missing"},
+      {earlier, {}, "table.txt\nmap.txt/x\n",
+       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:0014.\r\n", 3, earlier,
+       "a file stands for a directory in the map's name"},
+      {earlier, MakeDirectory("maps"), "table.txt\nmaps\n",
+       kTableLoaded + kMapPrompt + "Runtime error 005 at 0001:0015.\r\n", 5,
+       With(earlier, "maps", "<directory>"), "the map name names a directory"},
+      {kTableAndMap, MakeDirectory("MAP-CC2"), "table.txt\nmap.txt\n",
+       kTableLoaded + kMapPrompt + "Runtime error 005 at 0002:0015.\r\n", 5,
+       With(kTableAndMap, "MAP-CC2", "<directory>"), "MAP-CC2 is a directory"},
+      {kTableAndMap, MakeSymbolicLink("/dev/full", "MAP-CC2"), "table.txt\nmap.txt\nno\n",
+       kTableLoaded + kMapPrompt + CollapseProgress(kCc3Conversion) +
+           "Runtime error 101 at 0004:001C.\r\n",
+       101, With(kTableAndMap, "MAP-CC2", "-> /dev/full"),
+       "MAP-CC2 on a full disk fails when it is written out"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(row.files, row.input, row.prepare);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + row.console, CollapseProgress(result.console));
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
+TEST(TarselInterrupt, AtAPrompt) {
+  // Ctrl-C ends the program with 255 and no failure line; what it wrote
+  // to the console is shown.
+  const Files earlier = With(kTableAndMap, "MAP-CC2", "an earlier result\r");
+  struct Row {
+    Files files;
+    std::string input;
+    std::string prompt;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {kTableAndMap, "", "enter filename of translation table: ", kIntroduction,
+       kTableAndMap, "at the table prompt"},
+      {earlier, "table.txt\n", "enter file name: ",
+       kIntroduction + kTableLoaded + kMapQuestion, earlier,
+       "at the map prompt; MAP-CC2 is not touched"},
+      {kTableAndMap, "table.txt\nmap.txt\n", "statistics (yes/no) ? ",
+       kBeforeHeader + kCc3Conversion + kClosing,
+       With(kTableAndMap, "MAP-CC2", kCc3Result),
+       "at the statistics prompt; MAP-CC2 is complete"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(row.files, row.input, {}, row.prompt);
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(row.console, result.console);
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The map file is MAP-CC2 itself.
+
+struct MapAsOutput {
+  const char* why;
+  std::string typedName;
+  std::string file;         // the regular file that holds the map
+  std::string hardLink;     // when not empty: a second name of that file
+  std::string linkName;     // when not empty: a symbolic link to `linkTarget`
+  std::string linkTarget;
+};
+
+const MapAsOutput kMapAsOutput[] = {
+    {"named MAP-CC2", "MAP-CC2", "MAP-CC2", "", "", ""},
+    {"named ./MAP-CC2", "./MAP-CC2", "MAP-CC2", "", "", ""},
+    {"MAP-CC2 a hard link to the map", "map.txt", "map.txt", "MAP-CC2", "", ""},
+    {"the name typed a symbolic link to MAP-CC2", "lnk", "MAP-CC2", "", "lnk", "MAP-CC2"},
+    {"MAP-CC2 a symbolic link to the map", "map.txt", "map.txt", "", "MAP-CC2", "map.txt"},
+};
+
+// The directory before the run, with the map holding `map`.
+Files Before(const MapAsOutput& names, const std::string& map) {
+  Files files = {{"table.txt", kTable}, {names.file, map}};
+  if (!names.hardLink.empty()) files[names.hardLink] = map;
+  if (!names.linkName.empty()) files[names.linkName] = "-> " + names.linkTarget;
+  return files;
+}
+
+// The map and its names put in place, and `typedName` given at the map
+// prompt; `extra` files are written beside them.
+RunResult RunWithNames(const MapAsOutput& names, const std::string& map,
+                       const std::string& typedName, const Files& extra,
+                       const std::string& answers, const std::string& interruptAfter) {
+  const Prepare prepare = [&names](const std::string& directory) {
+    if (!names.hardLink.empty()) MakeHardLink(names.file, names.hardLink)(directory);
+    if (!names.linkName.empty()) MakeSymbolicLink(names.linkTarget, names.linkName)(directory);
+  };
+  Files files = extra;
+  files["table.txt"] = kTable;
+  files[names.file] = map;
+  return RunTarsel(files, "table.txt\n" + typedName + "\n" + answers, prepare,
+                   interruptAfter);
+}
+
+RunResult RunOnMapAsOutput(const MapAsOutput& names, const std::string& map,
+                           const std::string& answers,
+                           const std::string& interruptAfter = {}) {
+  return RunWithNames(names, map, names.typedName, {}, answers, interruptAfter);
+}
+
+// The same names, but the map typed is a copy, so that MAP-CC2 is written
+// as any other output. The copy itself is left out of the directory.
+RunResult RunOnCopy(const MapAsOutput& names, const std::string& map,
+                    const std::string& answers) {
+  RunResult result = RunWithNames(names, map, "copy.txt", {{"copy.txt", map}}, answers, {});
+  EXPECT_EQ(1u, result.files.erase("copy.txt"));
+  return result;
+}
+
+// What the name MAP-CC2 leads to: its content, or that of the file its
+// link names.
+std::string ContentOfMapCc2(const Files& files) {
+  std::string content = files.count("MAP-CC2") ? files.at("MAP-CC2") : "<missing>";
+  if (content.rfind("-> ", 0) == 0) {
+    const std::string target = content.substr(3);
+    content = files.count(target) ? files.at(target) : "<missing " + target + ">";
+  }
+  return content;
+}
+
+TEST(TarselMapAsOutput, BadHeaderKeepsTheMap) {
+  const std::string map = "11 not a map\r\n" + kCc3Prologue;
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult result = RunOnMapAsOutput(names, map, "no\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + "aborting: no CC3-header: 11 not a map\r\n",
+                 result.console);
+    EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, CompletedRunWritesWhatACopyGives) {
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult onCopy = RunOnCopy(names, kCc3Map, "yes\n");
+    EXPECT_EQ(0, onCopy.exitStatus);
+    EXPECT_BYTES(kCc3Result, ContentOfMapCc2(onCopy.files));
+    const RunResult result = RunOnMapAsOutput(names, kCc3Map, "yes\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(onCopy.console, result.console);
+    EXPECT_FILES(onCopy.files, result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, SectionStartSearchRunningOutKeepsTheMap) {
+  const std::string map = kCc3Prologue + "free\r\n";
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult result = RunOnMapAsOutput(names, map, "no\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Found +
+                     "&\r\naborting: end of input file reached, no \"&\"-line found\r\n",
+                 result.console);
+    EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, InterruptDuringTheConversionKeepsTheMap) {
+  // Three million empty element lines keep the program busy long after the
+  // counter has started, when the output is written aside.
+  const std::string map = kCc3Prologue + "&s\r\n" + std::string(3'000'000, '\n') + "#\r\n";
+  const std::string started = kBeforeHeader + kCc3Found + "&processing line ";
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult result = RunOnMapAsOutput(names, map, "", "processing line ");
+    EXPECT_EQ(255, result.exitStatus);
+    const std::string shown = CollapseProgress(result.console);
+    ASSERT_EQ(started, shown.substr(0, started.size()));
+    // Only the counter follows: no line end, no failure line.
+    EXPECT_EQ(std::string::npos, shown.find_first_not_of(" -0123456789", started.size()))
+        << Visible(shown.substr(started.size()));
+    EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, InterruptAtTheStatisticsPrompt) {
+  // The result is in place once MAP-CC2 is closed, before the prompt.
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult onCopy = RunOnCopy(names, kCc3Map, "no\n");
+    EXPECT_BYTES(kCc3Result, ContentOfMapCc2(onCopy.files));
+    const RunResult result = RunOnMapAsOutput(names, kCc3Map, "", "statistics (yes/no) ? ");
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
+    EXPECT_FILES(onCopy.files, result.files);
+  }
+}
+
+}  // namespace

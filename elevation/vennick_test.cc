@@ -1,1 +1,672 @@
+// End-to-end tests of Vennick: the built program runs in a fresh directory
+// with scripted console input, and the console bytes, the exit status and
+// every file left behind are compared exactly.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "tests/program_run.h"
+
+namespace {
+
+const std::string kIntroduction =
+    "Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel\r\n"
+    "Vennick 1.0\r\n"
+    "be carefull - no I/O-checking is done\r\n"
+    "the input file must reside in the same folder as the program\r\n"
+    "input format will be:  auto detected\r\n"
+    "output format will be: same as input\r\n"
+    "enter file name: ";
+const std::string kCc2Found = "valid CC2-header found";
+const std::string kCc3Found = "valid CC3-header found";
+const std::string kOldEditorFound = "old Ambrel format - CC2";
+const std::string kAskMinimum = "enter new elevation minimum: ";
+const std::string kAskMaximum = "enter new elevation maximum: ";
+const std::string kAskRange = kAskMinimum + kAskMaximum;
+const std::string kZeroWidth =
+    "the existing range has zero width: every elevation will become the new minimum\r\n";
+
+// Fields 2 to 17 of an element line: the 16 terrain element codes.
+const std::string kCodes = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16";
+
+std::string Tabs(int count) { return std::string(static_cast<size_t>(count), '\t'); }
+
+std::string Join(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) line += (i > 0 ? "\t" : "") + fields[i];
+  return line;
+}
+
+// Sixteen elevation fields that all hold `value`.
+std::string SixteenTimes(const std::string& value) {
+  return Join(std::vector<std::string>(16, value));
+}
+
+// A CC2 element line (without its line end) whose field 18 is `elevation`.
+std::string Cc2Element(const std::string& elevation) { return "e\t" + kCodes + "\t" + elevation; }
+
+// A CC2 map of the header line 41 and one element line per elevation
+// field, every line ended by CR.
+std::string Cc2Map(const std::vector<std::string>& elevations) {
+  std::string map = "41\r";
+  for (const std::string& elevation : elevations) map += Cc2Element(elevation) + "\r";
+  return map;
+}
+
+// The console of a line progress counter as a terminal shows it after
+// `lines` lines.
+std::string Counter(int lines) {
+  const std::string number = lines == 0 ? "" : std::to_string(lines);
+  return " - processing line " + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') +
+         number;
+}
+
+// The collapsed console up to the range line and the zero-width notice.
+std::string UpToRange(const std::string& header, int lines, const std::string& range,
+                      bool zeroWidth = false) {
+  return kIntroduction + header + Counter(lines) + "\r\nexisting elevation range is: " + range +
+         "\r\n" + (zeroWidth ? kZeroWidth : "");
+}
+
+// The collapsed console of a complete run that asked once for the range.
+std::string Completed(const std::string& header, int lines, const std::string& range,
+                      const std::string& outputName, bool zeroWidth = false) {
+  return UpToRange(header, lines, range, zeroWidth) + kAskRange + Counter(lines) +
+         "job done, result in " + outputName + "\r\n";
+}
+
+RunResult RunVennick(const Files& files, const std::string& input,
+                     std::function<void(const std::string&)> prepare = {},
+                     const std::string& interruptAfter = "") {
+  return Run(ProgramRun{VENNICK_PATH, files, input, std::move(prepare), interruptAfter});
+}
+
+// The console as a terminal shows it, compared with its special bytes
+// made visible on a mismatch.
+void ExpectConsole(const std::string& expected, const RunResult& result) {
+  const std::string shown = CollapseProgress(result.console);
+  EXPECT_EQ(expected, shown) << "expected:\n" << Visible(expected) << "\nshown:\n" << Visible(shown);
+}
+
+void ExpectFile(const std::string& expected, const RunResult& result, const std::string& name) {
+  const auto found = result.files.find(name);
+  ASSERT_NE(result.files.end(), found) << name << " is missing";
+  EXPECT_EQ(expected, found->second) << "expected:\n" << Visible(expected) << "\nwritten:\n"
+                                     << Visible(found->second);
+}
+
+void MustSucceed(int status, const std::string& what) {
+  if (status != 0) ADD_FAILURE() << what << " failed";
+}
+
+// For `prepare`: an extra name for a file of the run's directory.
+std::function<void(const std::string&)> HardLink(const std::string& existing,
+                                                 const std::string& name) {
+  return [=](const std::string& directory) {
+    MustSucceed(link((directory + "/" + existing).c_str(), (directory + "/" + name).c_str()),
+                "link " + name);
+  };
+}
+
+std::function<void(const std::string&)> SymbolicLink(const std::string& target,
+                                                     const std::string& name) {
+  return [=](const std::string& directory) {
+    MustSucceed(symlink(target.c_str(), (directory + "/" + name).c_str()), "symlink " + name);
+  };
+}
+
+std::function<void(const std::string&)> Directory(const std::string& name) {
+  return [=](const std::string& directory) {
+    MustSucceed(mkdir((directory + "/" + name).c_str(), 0777), "mkdir " + name);
+  };
+}
+
+// Caps the size of every file the program writes, its console output
+// included, from Apply() until the end of the guard's life. A write past
+// the cap then fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) : bytes_(bytes) { getrlimit(RLIMIT_FSIZE, &saved_); }
+  ~FileSizeCap() {
+    if (!applied_) return;
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, savedHandler_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+  // Called as `prepare`, once the fixture files are written, so that the
+  // cap reaches the program and nothing else the test writes.
+  void Apply() {
+    savedHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved_;
+    capped.rlim_cur = bytes_;
+    MustSucceed(setrlimit(RLIMIT_FSIZE, &capped), "setrlimit");
+    applied_ = true;
+  }
+
+ private:
+  rlim_t bytes_;
+  rlimit saved_{};
+  sighandler_t savedHandler_ = SIG_DFL;
+  bool applied_ = false;
+};
+
+TEST(Vennick, RescalesCc2Map) {
+  const std::string map =
+      "41\r"
+      "prologue text\r"
+      "\r" +
+      std::string("&\r") + Cc2Element("0") + "\r" + Cc2Element("5") + "\r" +
+      "\te3\t\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t\t10\r" +
+      Cc2Element("x") + "\r" + Cc2Element("7") + "\t99\r" + "#\r" + "trailing line\r";
+  const std::string rescaled = "41" + Tabs(17) + "\r" +           // the header line rebuilt
+                               "prologue text" + Tabs(17) + "\r" +  // a blank is part of a field
+                               Tabs(17) + "\r" +                    // the empty line
+                               "&" + Tabs(17) + "\r" +              //
+                               Cc2Element("0") + "\r" +             //
+                               Cc2Element("50") + "\r" +            //
+                               "e3\t" + kCodes + "\t100\r" +        // separators become single TABs
+                               "e\t" + kCodes + "\t\r" +            // x does not count: nothing written
+                               Cc2Element("70") + "\r" +            // field 19 is never written
+                               "#" + Tabs(17) + "\r" +              //
+                               "trailing line" + Tabs(17) + "\r";
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n100\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kCc2Found, 11, "0 - 10", "MAPE-CC2"), result);
+  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  ExpectFile(rescaled, result, "MAPE-CC2");
+}
+
+TEST(Vennick, RescalesCc3Map) {
+  const std::string elevations = "0\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15";
+  const std::string times10 = "0\t10\t20\t30\t40\t50\t60\t70\t80\t90\t100\t110\t120\t130\t140\t150";
+  const std::string map =
+      "10\n"
+      "prologue text\r\n"  // CR is dropped wherever it stands
+      "\n"
+      "&\n"
+      "k1\t" + kCodes + "\t" + elevations + "\n" +
+      "k2\t" + kCodes + "\t30\t29\tx\t27\t26\t25\t24\t23\t22\t21\t20\t19\t18\t17\t16\t15\n" +
+      "k3\t" + kCodes + "\t" + elevations + "\t99\t98\t97\t96\t95\t94\t93\n" +
+      "k4\t1\t2\t3\t4\t5\t6\t7\t8\t9\n" +
+      "#\n" +
+      "trailing line";  // the last line needs no line end
+  const std::string rescaled =
+      "10" + Tabs(32) + "\r\n" +
+      "prologue text" + Tabs(32) + "\r\n" +
+      Tabs(32) + "\r\n" +
+      "&" + Tabs(32) + "\r\n" +
+      "k1\t" + kCodes + "\t" + times10 + "\r\n" +
+      // Field 20 does not count: two TABs in a row where its value would stand.
+      "k2\t" + kCodes + "\t300\t290\t\t270\t260\t250\t240\t230\t220\t210\t200\t190\t180\t170\t160\t150\r\n" +
+      // Fields 34 to 40 are neither counted nor written.
+      "k3\t" + kCodes + "\t" + times10 + "\r\n" +
+      // Ten fields: fields 11 to 17 are written empty, each with its TAB.
+      "k4\t1\t2\t3\t4\t5\t6\t7\t8\t9" + Tabs(23) + "\r\n" +
+      "#" + Tabs(32) + "\r\n" +
+      "trailing line" + Tabs(32) + "\r\n";
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n300\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kCc3Found, 10, "0 - 30", "NEWE-CC3.txt"), result);
+  EXPECT_EQ((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
+  ExpectFile(rescaled, result, "NEWE-CC3.txt");
+}
+
+TEST(Vennick, RescalesOldEditorCc2MapAtCc3Positions) {
+  const std::string map =
+      "41\n"
+      "prologue\r text\n"
+      "\n"
+      "e\t" + kCodes + "\t0\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\n" +
+      "e\t" + kCodes + "\t" + SixteenTimes("15") + "\n";
+  const std::string rescaled =
+      "41" + Tabs(32) + "\r" +
+      "prologue text" + Tabs(32) + "\r" +
+      Tabs(32) + "\r" +
+      "e\t" + kCodes +
+      "\t100\t101\t102\t103\t104\t105\t106\t107\t108\t109\t110\t111\t112\t113\t114\t115\r" +
+      "e\t" + kCodes + "\t" + SixteenTimes("115") + "\r";
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n100\n115\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kOldEditorFound, 5, "0 - 15", "MAPE-CC2"), result);
+  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  ExpectFile(rescaled, result, "MAPE-CC2");
+}
+
+TEST(Vennick, Cc2MapWithCrLfLineEndsGivesOneMoreLine) {
+  const std::string map = "41\r\n" + Cc2Element("0") + "\r\n" + Cc2Element("10") + "\r\n";
+  const std::string rescaled = "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" +
+                               Cc2Element("20") + "\r" + Tabs(17) + "\r";
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n20\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), result);
+  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+}
+
+TEST(Vennick, ProgressCounterRawBytes) {
+  const std::string map = Cc2Map({"0", "10"});
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n10\n");
+  EXPECT_EQ(0, result.exitStatus);
+  const std::string expected =
+      kIntroduction +
+      "valid CC2-header found - processing line      "
+      "\b\b\b\b\b    1\b\b\b\b\b    2\b\b\b\b\b    3\r\n"
+      "existing elevation range is: 0 - 10\r\n"
+      "enter new elevation minimum: enter new elevation maximum: "
+      " - processing line      \b\b\b\b\b    1\b\b\b\b\b    2\b\b\b\b\b    3"
+      "job done, result in MAPE-CC2\r\n";
+  EXPECT_EQ(expected, result.console) << Visible(result.console);
+}
+
+TEST(Vennick, HeaderTestRecognisesLayouts) {
+  struct Row {
+    std::string map;
+    std::string header;
+    std::string outputName;
+    std::string output;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"41", kCc2Found, "MAPE-CC2", "41" + Tabs(17) + "\r", "exactly 41: CC2, one line, nothing counts"},
+      {"410\r", kCc2Found, "MAPE-CC2", "410" + Tabs(17) + "\r", "41 followed by a digit"},
+      {"41 x\r", kCc2Found, "MAPE-CC2", "41 x" + Tabs(17) + "\r", "41 followed by a blank"},
+      {"41\n", kOldEditorFound, "MAPE-CC2", "41" + Tabs(32) + "\r", "41 directly followed by LF"},
+      {"10", kCc3Found, "NEWE-CC3.txt", "10" + Tabs(32) + "\r\n", "exactly 10"},
+      {"10\r\n", kCc3Found, "NEWE-CC3.txt", "10" + Tabs(32) + "\r\n", "10 followed by CR LF"},
+      {"105\n", kCc3Found, "NEWE-CC3.txt", "105" + Tabs(32) + "\r\n", "10 followed by a digit"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
+    EXPECT_EQ(0, result.exitStatus);
+    ExpectConsole(Completed(row.header, 1, "-1 - -1", row.outputName), result);
+    EXPECT_EQ((Files{{row.outputName, row.output}, {"map.txt", row.map}}), result.files);
+  }
+}
+
+TEST(Vennick, HeaderWithoutSignatureAborts) {
+  struct Row {
+    std::string map;
+    std::string shown;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"01\r" + Cc2Element("5") + "\r", "01", "01 is no signature"},
+      {"14\r", "14", "14 is no signature"},
+      {"4", "4", "a single character"},
+      {"\r41\r", "", "an empty first line"},
+      {"", "", "an empty file"},
+      {" 41\r", " 41", "nothing is trimmed"},
+      {"ab\ncd\n10\r41\r", "ab\ncd\n10", "LF line ends: the header line runs up to the first CR"},
+      {"1\x1a" "0\r", "1", "Ctrl-Z ends the text"},
+      {std::string(300, 'x') + "\r", std::string(255, 'x'), "at most 255 characters"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
+    EXPECT_EQ(0, result.exitStatus);
+    ExpectConsole(kIntroduction + "aborting: no CC-header: " + row.shown + "\r\n", result);
+    EXPECT_EQ((Files{{"map.txt", row.map}}), result.files);
+  }
+}
+
+TEST(Vennick, ExistingRange) {
+  struct Row {
+    std::string map;
+    std::string header;
+    int lines;
+    std::string range;
+    bool zeroWidth;
+    const char* why;
+  };
+  const Row rows[] = {
+      {Cc2Map({"3", "1", "2"}), kCc2Found, 4, "1 - 3", false, "lowest and highest"},
+      {Cc2Map({"5", "1-2", "7"}), kCc2Found, 4, "7 - 7", true,
+       "a negative value is an end not yet seen, which 7 replaces"},
+      {Cc2Map({"5", "1-2"}), kCc2Found, 3, "-12 - 5", false, "a negative value becomes the minimum"},
+      {Cc2Map({"40000", "3", "4"}), kCc2Found, 4, "3 - 4", false, "40000 wraps to -25536"},
+      {Cc2Map({}), kCc2Found, 1, "-1 - -1", false, "nothing counts: no zero-width notice"},
+      {Cc2Map({"x", " 5", "+5", "-5", ""}), kCc2Found, 6, "-1 - -1", false,
+       "a field beginning with a letter, blank, plus or minus does not count"},
+      {Cc2Map({"0", "007"}), kCc2Found, 3, "0 - 7", false, "0 counts, 007 is 7"},
+      {Cc2Map({"12x", "1.5"}), kCc2Found, 3, "12 - 15", false, "every digit of the field counts"},
+      {"41\r" + Cc2Element("4") + "\t9\r" + Cc2Element("2") + "\r", kCc2Found, 3, "2 - 4", false,
+       "CC2: field 19 never counts"},
+      {"41\r" + Cc2Element("3") + "\r" + Cc2Element("5") + "\r\x1a" + Cc2Element("9") + "\r",
+       kCc2Found, 3, "3 - 5", false, "a Ctrl-Z ends the scan"},
+      {"10\ne\t" + kCodes + "\t" + SixteenTimes("4") + "\t99\ne\t" + kCodes + "\t" +
+           SixteenTimes("2") + "\n",
+       kCc3Found, 3, "2 - 4", false, "CC3: field 34 never counts"},
+      {"41\ne\t" + kCodes + "\t" + SixteenTimes("4") + "\ne\t" + kCodes + "\t9\n", kOldEditorFound,
+       3, "4 - 9", false, "old-editor CC2: fields 18 to 33 count"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
+    EXPECT_EQ(0, result.exitStatus);
+    const std::string outputName = row.header == kCc3Found ? "NEWE-CC3.txt" : "MAPE-CC2";
+    ExpectConsole(Completed(row.header, row.lines, row.range, outputName, row.zeroWidth), result);
+  }
+}
+
+TEST(Vennick, Rescaling) {
+  struct Row {
+    std::vector<std::string> values;
+    std::string range;
+    bool zeroWidth;
+    std::string answers;
+    std::vector<std::string> expected;  // "x": the field does not count and stays empty
+    const char* why;
+  };
+  const Row rows[] = {
+      {{"0", "1", "2"}, "0 - 2", false, "0\n1\n", {"0", "1", "1"}, "0.5 rounds away from zero"},
+      {{"0", "1", "2", "3", "4", "5", "6", "7", "8"}, "0 - 8", false, "0\n3\n",
+       {"0", "0", "1", "1", "2", "2", "2", "3", "3"}, "0 - 8 onto 0 - 3"},
+      {{"10", "11", "15", "20"}, "10 - 20", false, "0\n100\n", {"0", "10", "50", "100"}, "widening"},
+      {{"0", "5", "10"}, "0 - 10", false, "-10\n0\n", {"-10", "-5", "0"}, "onto negative values"},
+      {{"0", "5", "10"}, "0 - 10", false, "-20000\n20000\n", {"-20000", "-32768", "20000"},
+       "the new width wraps around in 16 bits"},
+      {{"0", "3", "10"}, "0 - 10", false, "5\n5\n", {"5", "5", "5"}, "a new range 5 - 5"},
+      {{"0", "007", "1.5", "20"}, "0 - 20", false, "0\n20\n", {"0", "7", "15", "20"},
+       "equal ranges give the value itself"},
+      {{"0", "1", "5", "7", "10"}, "0 - 10", false, "0\n45\n", {"0", "5", "23", "31", "45"},
+       "4.5 and 22.5 round up; 7 x 45 / 10 is 31.499999999999996 in doubles"},
+      {{"0", "x", "10"}, "0 - 10", false, "0\n1\n", {"0", "x", "1"}, "a field that does not count is dropped"},
+      {{"4", "4", "x", "4"}, "4 - 4", true, "-3\n9\n", {"-3", "-3", "x", "-3"},
+       "zero width: every counting field becomes the new minimum"},
+      {{"5", "1-2", "7"}, "7 - 7", true, "2\n9\n", {"2", "2", "2"},
+       "zero width after a negative value: the negative field too"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string map = Cc2Map(row.values);
+    std::string rescaled = "41" + Tabs(17) + "\r";
+    for (const std::string& value : row.expected) {
+      rescaled += Cc2Element(value == "x" ? "" : value) + "\r";
+    }
+    const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
+    EXPECT_EQ(0, result.exitStatus);
+    ExpectConsole(Completed(kCc2Found, static_cast<int>(row.values.size()) + 1, row.range,
+                            "MAPE-CC2", row.zeroWidth),
+                  result);
+    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  }
+}
+
+TEST(Vennick, ZeroWidthRangeOfCc3Map) {
+  const std::string map = "10\ne\t" + kCodes + "\t" + SixteenTimes("6") + "\n";
+  const std::string rescaled = "10" + Tabs(32) + "\r\ne\t" + kCodes + "\t" + SixteenTimes("-4") + "\r\n";
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n-4\n4\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kCc3Found, 2, "6 - 6", "NEWE-CC3.txt", true), result);
+  EXPECT_EQ((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
+}
+
+TEST(Vennick, NewRangeAnswers) {
+  struct Row {
+    std::string answers;
+    std::vector<std::string> expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"0\n10\n", {"0", "5", "10"}, "plain answers"},
+      {"5\n5\n", {"5", "5", "5"}, "5 and 5 are accepted"},
+      {"65535\n$FFFF\n", {"-1", "-1", "-1"}, "65535 and $FFFF are -1"},
+      {"65536\n$a\n", {"0", "5", "10"}, "65536 is 0, $a is 10"},
+      {"\n\n  \n0\n\n\t\n10\n", {"0", "5", "10"}, "empty lines before an answer are skipped"},
+      {"-10 5\n  0 x\n", {"-10", "-5", "0"}, "the rest of an answer's line is skipped"},
+      {"+$1F\n$ff\n", {"31", "143", "255"}, "hexadecimal with a sign"},
+      {"32768\n-32767\n", {"-32768", "-32767", "-32767"}, "32768 is -32768"},
+      {"-2147483648\n0\n", {"0", "0", "0"}, "the lowest 32-bit value; its low 16 bits are 0"},
+      {"", {"0", "0", "0"}, "at the end of the console input each answer is 0"},
+  };
+  const std::string map = Cc2Map({"0", "5", "10"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string rescaled = "41" + Tabs(17) + "\r";
+    for (const std::string& value : row.expected) rescaled += Cc2Element(value) + "\r";
+    const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
+    EXPECT_EQ(0, result.exitStatus);
+    ExpectConsole(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), result);
+    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  }
+}
+
+TEST(Vennick, AnswersEndedByLfOrCrLfReadAlike) {
+  const std::string map = Cc2Map({"0", "10"});
+  const std::string rescaled =
+      "41" + Tabs(17) + "\r" + Cc2Element("-5") + "\r" + Cc2Element("5") + "\r";
+  for (const std::string input : {"map.txt\n-5\n5\n", "map.txt\r\n-5\r\n5\r\n"}) {
+    SCOPED_TRACE(Visible(input));
+    const RunResult result = RunVennick({{"map.txt", map}}, input);
+    EXPECT_EQ(0, result.exitStatus);
+    ExpectConsole(Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), result);
+    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  }
+}
+
+TEST(Vennick, MinimumAboveMaximumAsksBothAgain) {
+  const std::string map = Cc2Map({"0", "10"});
+  const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n10\n5\n0\n100\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(UpToRange(kCc2Found, 3, "0 - 10") + kAskRange + kAskRange + Counter(3) +
+                    "job done, result in MAPE-CC2\r\n",
+                result);
+  EXPECT_EQ((Files{{"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" +
+                                    Cc2Element("100") + "\r"},
+                   {"map.txt", map}}),
+            result.files);
+}
+
+TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
+  struct Row {
+    std::string answers;
+    std::string prompts;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"12x\n", kAskMinimum, "a letter after the digits"},
+      {"1.5\n", kAskMinimum, "a decimal point"},
+      {"$\n", kAskMinimum, "a lone $"},
+      {"-\n", kAskMinimum, "a lone sign"},
+      {"2147483648\n", kAskMinimum, "beyond the signed 32-bit range"},
+      {"$100000000\n", kAskMinimum, "hexadecimal beyond 32 bits"},
+      {"0\nabc\n", kAskRange, "at the maximum prompt"},
+      {"10\n5\n7x\n", kAskRange + kAskMinimum, "when both prompts come again"},
+  };
+  const std::string map = Cc2Map({"0", "10"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
+    EXPECT_EQ(106, result.exitStatus);
+    ExpectConsole(UpToRange(kCc2Found, 3, "0 - 10") + row.prompts +
+                      "Runtime error 106 at 0007:0000.\r\n",
+                  result);
+    EXPECT_EQ((Files{{"map.txt", map}}), result.files);
+  }
+}
+
+TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
+  // The header test reads the first line of the console input; the scan
+  // goes on where it stands and finds the console input at its end.
+  const RunResult result = RunVennick({}, "\n10\n");
+  EXPECT_EQ(0, result.exitStatus);
+  ExpectConsole(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"), result);
+  EXPECT_EQ((Files{{"NEWE-CC3.txt", ""}}), result.files);
+}
+
+TEST(Vennick, RunTimeFailures) {
+  struct Row {
+    Files files;
+    std::function<void(const std::string&)> prepare;
+    std::string input;
+    std::string console;
+    int exitStatus;
+    Files left;
+    const char* why;
+  };
+  const std::string map = Cc2Map({"0", "10"});
+  const std::string afterRange = UpToRange(kCc2Found, 3, "0 - 10") + kAskRange;
+  const Row rows[] = {
+      {{}, {}, "map.txt\n", kIntroduction + "Runtime error 002 at 0001:0002.\r\n", 2, {},
+       "a missing map file"},
+      {{}, {}, "maps/map.txt\n", kIntroduction + "Runtime error 003 at 0001:0002.\r\n", 3, {},
+       "a missing directory in the name"},
+      {{}, Directory("maps"), "maps\n", kIntroduction + "Runtime error 005 at 0001:0015.\r\n", 5,
+       {{"maps", "<directory>"}}, "a directory named as the map"},
+      {{{"map.txt", map}}, Directory("MAPE-CC2"), "map.txt\n0\n10\n",
+       afterRange + "Runtime error 005 at 0002:0015.\r\n", 5,
+       {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "a directory under the output name"},
+      {{{"map.txt", map}}, SymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
+       afterRange + Counter(3) + "Runtime error 101 at 0004:001C.\r\n", 101,
+       {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}}, "a full disk"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick(row.files, row.input, row.prepare);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    ExpectConsole(row.console, result);
+    EXPECT_EQ(row.left, result.files);
+  }
+}
+
+TEST(Vennick, InterruptAtPromptEndsWith255) {
+  struct Row {
+    std::string input;
+    std::string interruptAfter;
+    std::string console;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "enter file name: ", kIntroduction, "at the file prompt"},
+      {"map.txt\n", kAskMinimum, UpToRange(kCc2Found, 3, "0 - 10") + kAskMinimum,
+       "at the minimum prompt"},
+      {"map.txt\n0\n", kAskMaximum, UpToRange(kCc2Found, 3, "0 - 10") + kAskRange,
+       "at the maximum prompt"},
+  };
+  const std::string map = Cc2Map({"0", "10"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", map}}, row.input, {}, row.interruptAfter);
+    EXPECT_EQ(255, result.exitStatus);
+    ExpectConsole(row.console, result);
+    EXPECT_EQ((Files{{"map.txt", map}}), result.files);
+  }
+}
+
+// The input named as the output file. Each map has long lines, so that its
+// rescaled copy is larger than the console output of a run.
+TEST(Vennick, InputNamedAsOutput) {
+  const std::string longText(200, 'p');
+  std::string cc2 = "41\r";
+  std::string cc2Out = "41" + Tabs(17) + "\r";
+  std::string oldEditor = "41\n";
+  std::string oldEditorOut = "41" + Tabs(32) + "\r";
+  std::string cc3 = "10\n";
+  std::string cc3Out = "10" + Tabs(32) + "\r\n";
+  for (int i = 0; i < 8; ++i) {
+    cc2 += longText + "\r";
+    cc2Out += longText + Tabs(17) + "\r";
+    oldEditor += longText + "\n";
+    oldEditorOut += longText + Tabs(32) + "\r";
+    cc3 += longText + "\n";
+    cc3Out += longText + Tabs(32) + "\r\n";
+  }
+  cc2 += Cc2Element("0") + "\r" + Cc2Element("10") + "\r";
+  cc2Out += Cc2Element("0") + "\r" + Cc2Element("100") + "\r";
+  for (const std::string value : {"0", "10"}) {
+    const std::string line = "e\t" + kCodes + "\t" + SixteenTimes(value);
+    const std::string rescaled = "e\t" + kCodes + "\t" + SixteenTimes(value == "0" ? "0" : "100");
+    oldEditor += line + "\n";
+    oldEditorOut += rescaled + "\r";
+    cc3 += line + "\n";
+    cc3Out += rescaled + "\r\n";
+  }
+
+  struct Row {
+    Files files;
+    std::function<void(const std::string&)> prepare;
+    std::string typed;
+    std::string header;
+    Files before;  // the directory as the run finds it
+    Files after;   // the directory after a complete run
+    const char* why;
+  };
+  const Row rows[] = {
+      {{{"MAPE-CC2", cc2}}, {}, "MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
+       {{"MAPE-CC2", cc2Out}}, "CC2 named MAPE-CC2"},
+      {{{"MAPE-CC2", cc2}}, {}, "./MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
+       {{"MAPE-CC2", cc2Out}}, "CC2 named ./MAPE-CC2"},
+      {{{"MAPE-CC2", cc2}}, HardLink("MAPE-CC2", "other"), "other", kCc2Found,
+       {{"MAPE-CC2", cc2}, {"other", cc2}}, {{"MAPE-CC2", cc2Out}, {"other", cc2Out}},
+       "CC2 named by a hard link to MAPE-CC2"},
+      {{{"MAPE-CC2", cc2}}, SymbolicLink("MAPE-CC2", "alias"), "alias", kCc2Found,
+       {{"MAPE-CC2", cc2}, {"alias", "-> MAPE-CC2"}}, {{"MAPE-CC2", cc2Out}, {"alias", "-> MAPE-CC2"}},
+       "CC2 named by a symbolic link to MAPE-CC2"},
+      {{{"map.txt", cc2}}, SymbolicLink("map.txt", "MAPE-CC2"), "map.txt", kCc2Found,
+       {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2}}, {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2Out}},
+       "CC2 to which MAPE-CC2 is a symbolic link"},
+      {{{"MAPE-CC2", oldEditor}}, {}, "MAPE-CC2", kOldEditorFound, {{"MAPE-CC2", oldEditor}},
+       {{"MAPE-CC2", oldEditorOut}}, "old-editor CC2 named MAPE-CC2"},
+      {{{"NEWE-CC3.txt", cc3}}, {}, "NEWE-CC3.txt", kCc3Found, {{"NEWE-CC3.txt", cc3}},
+       {{"NEWE-CC3.txt", cc3Out}}, "CC3 named NEWE-CC3.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string outputName = row.header == kCc3Found ? "NEWE-CC3.txt" : "MAPE-CC2";
+    const std::string upToRange = UpToRange(row.header, 11, "0 - 10");
+    {
+      SCOPED_TRACE("a complete run");
+      const RunResult result = RunVennick(row.files, row.typed + "\n0\n100\n", row.prepare);
+      EXPECT_EQ(0, result.exitStatus);
+      ExpectConsole(Completed(row.header, 11, "0 - 10", outputName), result);
+      EXPECT_EQ(row.after, result.files);
+
+      // The same run on a copy of the input leaves the same directory.
+      Files withCopy = row.files;
+      withCopy["copy"] = row.files.begin()->second;
+      RunResult onCopy = RunVennick(withCopy, "copy\n0\n100\n", row.prepare);
+      EXPECT_EQ(0, onCopy.exitStatus);
+      EXPECT_EQ(onCopy.console, result.console);
+      EXPECT_EQ(withCopy["copy"], onCopy.files["copy"]);
+      onCopy.files.erase("copy");
+      EXPECT_EQ(onCopy.files, result.files);
+    }
+    {
+      SCOPED_TRACE("a malformed answer");
+      const RunResult result = RunVennick(row.files, row.typed + "\n0\nx\n", row.prepare);
+      EXPECT_EQ(106, result.exitStatus);
+      ExpectConsole(upToRange + kAskRange + "Runtime error 106 at 0007:0000.\r\n", result);
+      EXPECT_EQ(row.before, result.files);
+    }
+    {
+      SCOPED_TRACE("Ctrl-C at the maximum prompt");
+      const RunResult result = RunVennick(row.files, row.typed + "\n0\n", row.prepare, kAskMaximum);
+      EXPECT_EQ(255, result.exitStatus);
+      ExpectConsole(upToRange + kAskRange, result);
+      EXPECT_EQ(row.before, result.files);
+    }
+    {
+      SCOPED_TRACE("a write failure while the copy is written");
+      FileSizeCap cap(1500);
+      const RunResult result = RunVennick(row.files, row.typed + "\n0\n100\n",
+                                          [&](const std::string& directory) {
+                                            if (row.prepare) row.prepare(directory);
+                                            cap.Apply();
+                                          });
+      EXPECT_EQ(27, result.exitStatus);
+      ExpectConsole(upToRange + kAskRange + Counter(11) + "Runtime error 027 at 0004:001B.\r\n",
+                    result);
+      EXPECT_EQ(row.before, result.files);
+    }
+  }
+}
+
+}  // namespace

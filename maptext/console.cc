@@ -279,6 +279,48 @@ int CreateScratchFile(TextFile& file, const char* name) {
   }
 }
 
+// Puts the completed file `scratchName` in place of `name` and leaves what
+// writing `name` directly would have left. A plain file with no other name
+// is replaced in one step, so it is never seen half written. A name that is
+// a symbolic link, or a file that has further names, is rewritten instead,
+// so that the link and every name of the file lead to the new content.
+// Gives 0 or the platform's error number.
+int PutInPlace(const char* scratchName, const char* name) {
+  struct stat entry;
+  if (lstat(name, &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
+    return rename(scratchName, name) == 0 ? 0 : errno;
+  }
+  const int source = open(scratchName, O_RDONLY | O_CLOEXEC);
+  if (source < 0) return errno;
+  const int target = open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (target < 0) {
+    const int error = errno;
+    close(source);
+    return error;
+  }
+  unsigned char chunk[1 << 14];
+  int error = 0;
+  while (error == 0) {
+    const ssize_t got = read(source, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      const ssize_t written = write(target, chunk + done, static_cast<size_t>(got - done));
+      if (written < 0 && errno == EINTR) continue;
+      // A write that makes no progress is a full disk.
+      if (written <= 0) error = written < 0 ? errno : ENOSPC;
+      else done += written;
+    }
+  }
+  if (close(target) != 0 && error == 0) error = errno;
+  close(source);
+  if (error == 0) unlink(scratchName);
+  return error;
+}
+
 // Writes out and closes the platform file of `file`.
 void CloseHandle(TextFile& file) {
   if (file.mode == FileMode::Writing) WriteOut(file);
@@ -295,9 +337,10 @@ void CloseHandle(TextFile& file) {
   if (putInPlace) {
     char name[kMaxFileNameLength + 1];
     PlatformName(file.name, name);
-    if (rename(file.scratchName, name) != 0) {
-      ReportRunTimeFailure(FailureCodeOf(errno, nullptr),
-                           FailureSite::Replacing, errno);
+    const int error = PutInPlace(file.scratchName, name);
+    if (error != 0) {
+      ReportRunTimeFailure(FailureCodeOf(error, nullptr),
+                           FailureSite::Replacing, error);
     }
     file.scratchName[0] = '\0';
   }

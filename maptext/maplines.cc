@@ -42,7 +42,8 @@ void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line) {
 void ExtractField(const ShortText& line, int16_t n, ShortText& field) {
   if (n < 1) return;
   int position = 0;
-  for (int16_t count = 1; count <= n; ++count) {
+  // A 16-bit count would wrap before reaching n = 32767 and never stop.
+  for (int count = 1; count <= n; ++count) {
     while (position < line.length && IsSeparator(line.chars[position])) {
       ++position;
     }
