@@ -1,1 +1,381 @@
+// Unit tests of the map line toolkit: header signatures, marker lines,
+// reading and writing map lines by layout, fields and loose integers.
+#include "maptext/maplines.h"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// `count` characters cycling through the ten digits, so that a cut shows
+// where it happened.
+std::string Digits(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + i % 10);
+  return text;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string AsString(const ShortText& text) { return std::string(View(text)); }
+
+std::string Field(const std::string& line, int16_t n) {
+  ShortText field = Text("untouched");
+  ExtractField(Text(line), n, field);
+  return AsString(field);
+}
+
+// Map files are read and written in a fresh directory of their own.
+class MapFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/maplines_test.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    directory_ = pattern;
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  // Every line `ReadMapLine` gives from `bytes` while the text has not
+  // ended. One more call at the end must give an empty line.
+  std::vector<std::string> MapLinesOf(const std::string& bytes, MapFormat format) {
+    WriteWhole("map.txt", bytes);
+    OpenTextForReading(file_, Text("map.txt"));
+    std::vector<std::string> lines;
+    ShortText line;
+    // The bound only keeps a faulty reader from looping for ever.
+    while (!AtEndOfText(file_) && lines.size() <= bytes.size()) {
+      ReadMapLine(file_, format, line);
+      lines.push_back(AsString(line));
+    }
+    line = Text("not read");
+    ReadMapLine(file_, format, line);
+    EXPECT_EQ("", AsString(line)) << "a call at the end of the text";
+    EXPECT_TRUE(AtEndOfText(file_));
+    CloseText(file_);
+    return lines;
+  }
+
+  // The bytes that `write` leaves in a freshly created file.
+  template <typename Write>
+  std::string WrittenBytes(Write write) {
+    CreateTextForWriting(file_, Text("out.txt"));
+    write(file_);
+    CloseText(file_);
+    return ReadWhole("out.txt");
+  }
+
+  TextFile file_;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path directory_;
+};
+
+TEST(FormatOfSignature, Cases) {
+  struct Row { std::string header; std::optional<MapFormat> expected; const char* why; };
+  const Row rows[] = {
+      {"10", MapFormat::Cc3, "the CC3 signature alone"},
+      {"10\tMap of the hills", MapFormat::Cc3, "only the first two characters count"},
+      {"41", MapFormat::Cc2, "exactly the CC2 signature"},
+      {"41\tx", MapFormat::Cc2, "CC2 signature and more"},
+      {"41\nA", MapFormat::Cc2, "an LF third is still CC2 here; only the elevation changer tells it apart"},
+      {"", std::nullopt, "an empty header line"},
+      {"4", std::nullopt, "a single 4"},
+      {"1", std::nullopt, "a single 1"},
+      {"14", std::nullopt, "digits the wrong way round"},
+      {"01", std::nullopt, "digits the wrong way round"},
+      {" 41", std::nullopt, "a leading blank is part of the line"},
+      {"\t10", std::nullopt, "a leading TAB is part of the line"},
+      {"40", std::nullopt, "neither signature"},
+      {"4l", std::nullopt, "a letter in place of the 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, FormatOfSignature(Text(row.header)));
+  }
+}
+
+TEST(MarkerLines, Cases) {
+  struct Row { std::string line; bool sectionStart; bool end; const char* why; };
+  const Row rows[] = {
+      {"&", true, false, "a lone ampersand"},
+      {"&Elements\t1", true, false, "the rest of the line may hold anything"},
+      {"&#", true, false, "only the first character counts"},
+      {"#", false, true, "a lone hash"},
+      {"#end of elements", false, true, "the rest of the line may hold anything"},
+      {"#&", false, true, "only the first character counts"},
+      {"", false, false, "an empty line is neither"},
+      {" &", false, false, "a blank before the ampersand"},
+      {"\t#", false, false, "a TAB before the hash"},
+      {"a&#", false, false, "markers later in the line do not count"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.sectionStart, IsSectionStartLine(Text(row.line)));
+    EXPECT_EQ(row.end, IsEndLine(Text(row.line)));
+  }
+}
+
+struct MapLineRow {
+  std::string bytes;
+  std::vector<std::string> lines;
+  const char* why;
+};
+
+TEST_F(MapFileTest, ReadMapLineCc2Cases) {
+  const MapLineRow rows[] = {
+      {"A\r\nB\r", {"A", "B"}, "the LF of CR LF is dropped by the next call"},
+      {"A\r\n", {"A", ""}, "the LF left over after the last CR makes one more, empty, line"},
+      {"A\rB\rC", {"A", "B", "C"}, "CR ends a line; the last line needs no line end"},
+      {"A\n\rB", {"A", "B"}, "an LF before the CR is dropped as well"},
+      {"A\r\rB\r", {"A", "", "B"}, "two CRs make an empty line"},
+      {"ab\ncd\nef", {"abcdef"}, "LF line ends only: every LF dropped, one line"},
+      {Repeat("abcd\n", 100), {Repeat("abcd", 100).substr(0, 255)},
+       "LF line ends only: the first 255 characters other than LF"},
+      {Digits(300) + "\r\nx", {Digits(255), "x"}, "a line of 300 characters keeps 255"},
+      {Digits(255) + "\rx", {Digits(255), "x"}, "255 characters fit"},
+      {Digits(256) + "\rx", {Digits(255), "x"}, "the 256th character is dropped"},
+      {"AB\x1a" "CD\r", {"AB"}, "Ctrl-Z ends the text in mid-line"},
+      {"AB\r\x1a" "CD\r", {"AB"}, "Ctrl-Z at the start of a line"},
+      {"a\tb \x01\xff\r", {"a\tb \x01\xff"}, "TAB, blank and every other byte are kept"},
+      {"\0x\r"s, {"\0x"s}, "a NUL byte is an ordinary character"},
+      {"", {}, "an empty file gives no line"},
+  };
+  for (const MapLineRow& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.lines, MapLinesOf(row.bytes, MapFormat::Cc2));
+  }
+}
+
+// The old-editor CC2 layout reads exactly like the CC3 layout.
+TEST_F(MapFileTest, ReadMapLineLfLayoutCases) {
+  const MapLineRow rows[] = {
+      {"A\r\nB", {"A", "B"}, "CR LF ends a line and the text then ends"},
+      {"A\rB\n", {"AB"}, "a lone CR is dropped, not a line end"},
+      {"A\n\nB", {"A", "", "B"}, "two LFs make an empty line"},
+      {"A\nB\n", {"A", "B"}, "a final LF makes no further line"},
+      {"A\r\n", {"A"}, "CR LF at the end leaves nothing behind"},
+      {"ab\rcd\ref", {"abcdef"}, "CR line ends only: every CR dropped, one line"},
+      {Digits(300) + "\r\nx", {Digits(255), "x"}, "a line of 300 characters keeps 255"},
+      {Digits(255) + "\nx", {Digits(255), "x"}, "255 characters fit"},
+      {Digits(256) + "\nx", {Digits(255), "x"}, "the 256th character is dropped"},
+      {Repeat("\r", 300) + "A\n", {"A"}, "dropped CRs do not count towards 255"},
+      {"AB\x1a" "CD\n", {"AB"}, "Ctrl-Z ends the text in mid-line"},
+      {"a\tb \x01\xff\n", {"a\tb \x01\xff"}, "TAB, blank and every other byte are kept"},
+      {"", {}, "an empty file gives no line"},
+  };
+  for (const MapFormat format : {MapFormat::Cc3, MapFormat::OldEditorCc2}) {
+    for (const MapLineRow& row : rows) {
+      SCOPED_TRACE(row.why);
+      SCOPED_TRACE(format == MapFormat::Cc3 ? "code 3" : "code 0");
+      EXPECT_EQ(row.lines, MapLinesOf(row.bytes, format));
+    }
+  }
+}
+
+TEST_F(MapFileTest, ReadMapLineCc2LeavesFinalLfUntilNextCall) {
+  WriteWhole("map.txt", "A\r\n");
+  OpenTextForReading(file_, Text("map.txt"));
+  ShortText line;
+  ReadMapLine(file_, MapFormat::Cc2, line);
+  EXPECT_EQ("A", AsString(line));
+  EXPECT_FALSE(AtEndOfText(file_));
+  ReadMapLine(file_, MapFormat::Cc2, line);
+  EXPECT_EQ("", AsString(line));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(MapFileTest, ReadMapLineNeverReadsPastCtrlZ) {
+  WriteWhole("map.txt", "AB\x1a" "CD\n");
+  OpenTextForReading(file_, Text("map.txt"));
+  ShortText line;
+  ReadMapLine(file_, MapFormat::Cc3, line);
+  EXPECT_EQ("AB", AsString(line));
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_TRUE(AtEndOfText(file_));
+    ReadMapLine(file_, MapFormat::Cc3, line);
+    EXPECT_EQ("", AsString(line));
+  }
+  CloseText(file_);
+}
+
+TEST_F(MapFileTest, ReadMapLineContinuesAfterStandardLineInput) {
+  WriteWhole("map.txt", "41\r\nA\rB\r");
+  OpenTextForReading(file_, Text("map.txt"));
+  ShortText line;
+  ReadTextLine(file_, line);
+  EXPECT_EQ("41", AsString(line));
+  ReadMapLine(file_, MapFormat::Cc2, line);
+  EXPECT_EQ("A", AsString(line));
+  ReadMapLine(file_, MapFormat::Cc2, line);
+  EXPECT_EQ("B", AsString(line));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(MapFileTest, WriteMapLineCases) {
+  struct Row { MapFormat format; std::string line; std::string expected; const char* why; };
+  const Row rows[] = {
+      {MapFormat::Cc2, "", "\r", "an empty line is the line end alone"},
+      {MapFormat::Cc3, "", "\r\n", "an empty line is the line end alone"},
+      {MapFormat::Cc2, "A", "A\r", "CC2 ends a line with CR"},
+      {MapFormat::Cc3, "A", "A\r\n", "CC3 ends a line with CR LF"},
+      {MapFormat::OldEditorCc2, "A", "A\r\n", "any code but 2 ends with CR LF"},
+      {MapFormat::Cc2, "a b\t\tc ", "a b\t\tc \r", "characters as they stand, no blanks added"},
+      {MapFormat::Cc3, Digits(255), Digits(255) + "\r\n", "a full line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, WrittenBytes([&](TextFile& file) {
+                WriteMapLine(file, row.format, Text(row.line));
+              }));
+  }
+}
+
+TEST_F(MapFileTest, WriteMapLineEndsLineWrittenPieceByPiece) {
+  EXPECT_EQ("a\t12\r41\r", WrittenBytes([](TextFile& file) {
+              WriteText(file, "a\t");
+              WriteInteger(file, 12);
+              WriteMapLine(file, MapFormat::Cc2, Text(""));
+              WriteMapLine(file, MapFormat::Cc2, Text("41"));
+            }));
+}
+
+TEST_F(MapFileTest, WrittenLinesReadBackInEveryLayout) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1000; ++i) lines.push_back(Digits(i % 256) + "\t" + std::to_string(i));
+  for (const MapFormat format : {MapFormat::Cc2, MapFormat::Cc3}) {
+    SCOPED_TRACE(format == MapFormat::Cc2 ? "code 2" : "code 3");
+    std::string bytes = WrittenBytes([&](TextFile& file) {
+      for (const std::string& line : lines) WriteMapLine(file, format, Text(line));
+    });
+    std::vector<std::string> expected;
+    for (const std::string& line : lines) expected.push_back(line.substr(0, 255));
+    // A CR LF file read by CR leaves the last LF as one more, empty, line.
+    if (format == MapFormat::Cc3) {
+      EXPECT_EQ(expected, MapLinesOf(bytes, MapFormat::Cc3));
+      expected.push_back("");
+      EXPECT_EQ(expected, MapLinesOf(bytes, MapFormat::Cc2));
+    } else {
+      EXPECT_EQ(expected, MapLinesOf(bytes, MapFormat::Cc2));
+    }
+  }
+}
+
+TEST(ExtractField, Cases) {
+  std::string thirtyThree;
+  for (int i = 1; i <= 33; ++i) thirtyThree += (i > 1 ? "\t" : "") + std::to_string(i * 11);
+  struct Row { std::string line; int16_t n; std::string expected; const char* why; };
+  const Row rows[] = {
+      {"A\t\tB", 1, "A", "the first field"},
+      {"A\t\tB", 2, "B", "a run of TABs is one separator"},
+      {"A\t\tB", 3, "", "past the last field: empty text"},
+      {"A\t\tB", 33, "", "far past the last field: empty text"},
+      {"\tA", 1, "A", "separators before the first field are skipped"},
+      {"\n\t\nA\t\n", 1, "A", "a mixed run of TAB and LF is one separator"},
+      {"\n\t\nA\t\n", 2, "", "trailing separators make no field"},
+      {"A B\tC", 1, "A B", "a blank belongs to the field"},
+      {"A B\tC", 2, "C", "the field after the TAB"},
+      {" A ", 1, " A ", "blanks are not trimmed"},
+      {"A\rB", 1, "A\rB", "CR separates nothing"},
+      {"A\rB", 2, "", "CR separates nothing"},
+      {"A\nB", 1, "A", "LF separates"},
+      {"A\nB", 2, "B", "LF separates"},
+      {"", 1, "", "an empty line has no fields"},
+      {"", 33, "", "an empty line has no fields"},
+      {"\t\t", 1, "", "a line of separators has no fields"},
+      {Digits(255), 1, Digits(255), "a field filling the whole line"},
+      {thirtyThree, 1, "11", "the element key"},
+      {thirtyThree, 17, "187", "the last terrain element code"},
+      {thirtyThree, 18, "198", "the first elevation"},
+      {thirtyThree, 33, "363", "the last CC3 elevation"},
+      {thirtyThree, 34, "", "no field 34"},
+      {"A", INT16_MAX, "", "the highest n"},
+      {"A\tB", 0, "untouched", "n = 0 leaves the field as it was"},
+      {"A\tB", -1, "untouched", "a negative n leaves the field as it was"},
+      {"A\tB", INT16_MIN, "untouched", "the lowest n leaves the field as it was"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, Field(row.line, row.n));
+  }
+}
+
+TEST(ExtractField, ReplacesLongerPreviousContent) {
+  ShortText field = Text(Digits(255));
+  ExtractField(Text("ab\tcd"), 2, field);
+  EXPECT_EQ("cd", AsString(field));
+}
+
+TEST(ParseLooseInt, Cases) {
+  struct Row { std::string text; int16_t expected; const char* why; };
+  const Row rows[] = {
+      {"", 0, "no digits reads as zero"},
+      {"abc", 0, "no digits reads as zero"},
+      {"-", 0, "a lone minus sign is zero"},
+      {"12", 12, "plain digits"},
+      {"+12", 12, "a plus sign is ignored"},
+      {"1 2", 12, "a blank between digits is ignored"},
+      {"1.2", 12, "a point is ignored"},
+      {"-12", -12, "a leading minus sign negates"},
+      {"1-2", -12, "a minus sign anywhere negates"},
+      {"12-", -12, "a trailing minus sign negates"},
+      {"--12", -12, "further minus signs change nothing"},
+      {"+-+12", -12, "plus signs around a minus change nothing"},
+      {"0x1F", 1, "only the decimal digits 0 and 1 count"},
+      {"007", 7, "leading zeros"},
+      {"-0", 0, "minus zero is zero"},
+      {"32767", 32767, "the highest 16-bit value"},
+      {"32768", -32768, "wraps to the lowest 16-bit value"},
+      {"65535", -1, "wraps to -1"},
+      {"65536", 0, "wraps to zero"},
+      {"40000", -25536, "wraps modulo 65536"},
+      {"1000000", 16960, "wraps modulo 65536"},
+      {"123456789", -13035, "wraps at every step modulo 65536"},
+      {"99999999999999999999", -1, "twenty digits never overflow"},
+      {"-32768", -32768, "the lowest 16-bit value"},
+      {"-32769", 32767, "negation wraps too"},
+      {"-65536", 0, "negated zero after wrapping"},
+      {"-65537", -1, "negated one after wrapping"},
+      {"\t 4\x1a" "2\r", 42, "control characters are ignored"},
+      {"\xb2", 0, "a byte above 127 is no digit"},
+      {Digits(255), -20494, "a full text of digits"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, ParseLooseInt(Text(row.text)));
+  }
+}
+
+}  // namespace
