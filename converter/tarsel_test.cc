@@ -869,7 +869,17 @@ TEST(TarselMapAsOutput, BadHeaderKeepsTheMap) {
   }
 }
 
-TEST(TarselMapAsOutput, CompletedRunWritesWhatACopyGives) {
+// The directory after a completed run: MAP-CC2 is a plain file holding
+// `result`, put in place of whatever the name was; every other name of the
+// map still holds the map.
+Files AfterCompletedRun(const MapAsOutput& names, const std::string& map,
+                        const std::string& result) {
+  Files files = Before(names, map);
+  files["MAP-CC2"] = result;
+  return files;
+}
+
+TEST(TarselMapAsOutput, CompletedRunPutsTheResultInPlace) {
   for (const MapAsOutput& names : kMapAsOutput) {
     SCOPED_TRACE(names.why);
     const RunResult onCopy = RunOnCopy(names, kCc3Map, "yes\n");
@@ -878,7 +888,8 @@ TEST(TarselMapAsOutput, CompletedRunWritesWhatACopyGives) {
     const RunResult result = RunOnMapAsOutput(names, kCc3Map, "yes\n");
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_BYTES(onCopy.console, result.console);
-    EXPECT_FILES(onCopy.files, result.files);
+    EXPECT_BYTES(ContentOfMapCc2(onCopy.files), ContentOfMapCc2(result.files));
+    EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
   }
 }
 
@@ -917,12 +928,10 @@ TEST(TarselMapAsOutput, InterruptAtTheStatisticsPrompt) {
   // The result is in place once MAP-CC2 is closed, before the prompt.
   for (const MapAsOutput& names : kMapAsOutput) {
     SCOPED_TRACE(names.why);
-    const RunResult onCopy = RunOnCopy(names, kCc3Map, "no\n");
-    EXPECT_BYTES(kCc3Result, ContentOfMapCc2(onCopy.files));
     const RunResult result = RunOnMapAsOutput(names, kCc3Map, "", "statistics (yes/no) ? ");
     EXPECT_EQ(255, result.exitStatus);
     EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
-    EXPECT_FILES(onCopy.files, result.files);
+    EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
   }
 }
 

@@ -605,13 +605,13 @@ TEST(Vennick, InputNamedAsOutput) {
       {{{"MAPE-CC2", cc2}}, {}, "./MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
        {{"MAPE-CC2", cc2Out}}, "CC2 named ./MAPE-CC2"},
       {{{"MAPE-CC2", cc2}}, HardLink("MAPE-CC2", "other"), "other", kCc2Found,
-       {{"MAPE-CC2", cc2}, {"other", cc2}}, {{"MAPE-CC2", cc2Out}, {"other", cc2Out}},
+       {{"MAPE-CC2", cc2}, {"other", cc2}}, {{"MAPE-CC2", cc2Out}, {"other", cc2}},
        "CC2 named by a hard link to MAPE-CC2"},
       {{{"MAPE-CC2", cc2}}, SymbolicLink("MAPE-CC2", "alias"), "alias", kCc2Found,
        {{"MAPE-CC2", cc2}, {"alias", "-> MAPE-CC2"}}, {{"MAPE-CC2", cc2Out}, {"alias", "-> MAPE-CC2"}},
        "CC2 named by a symbolic link to MAPE-CC2"},
       {{{"map.txt", cc2}}, SymbolicLink("map.txt", "MAPE-CC2"), "map.txt", kCc2Found,
-       {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2}}, {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2Out}},
+       {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2}}, {{"MAPE-CC2", cc2Out}, {"map.txt", cc2}},
        "CC2 to which MAPE-CC2 is a symbolic link"},
       {{{"MAPE-CC2", oldEditor}}, {}, "MAPE-CC2", kOldEditorFound, {{"MAPE-CC2", oldEditor}},
        {{"MAPE-CC2", oldEditorOut}}, "old-editor CC2 named MAPE-CC2"},
@@ -629,15 +629,18 @@ TEST(Vennick, InputNamedAsOutput) {
       ExpectConsole(Completed(row.header, 11, "0 - 10", outputName), result);
       EXPECT_EQ(row.after, result.files);
 
-      // The same run on a copy of the input leaves the same directory.
+      // The same run on a copy of the input shows the same and leaves the
+      // same content under the output name. (A link under that name is
+      // written through there, but replaced by the result here.)
       Files withCopy = row.files;
       withCopy["copy"] = row.files.begin()->second;
       RunResult onCopy = RunVennick(withCopy, "copy\n0\n100\n", row.prepare);
       EXPECT_EQ(0, onCopy.exitStatus);
       EXPECT_EQ(onCopy.console, result.console);
       EXPECT_EQ(withCopy["copy"], onCopy.files["copy"]);
-      onCopy.files.erase("copy");
-      EXPECT_EQ(onCopy.files, result.files);
+      std::string copyOutput = onCopy.files[outputName];
+      if (copyOutput.rfind("-> ", 0) == 0) copyOutput = onCopy.files[copyOutput.substr(3)];
+      EXPECT_EQ(copyOutput, result.files.at(outputName));
     }
     {
       SCOPED_TRACE("a malformed answer");

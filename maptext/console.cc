@@ -1,18 +1,11 @@
-// Text files and the console dialogue on a POSIX system. This is the only
-// file of the project that calls the platform.
+// Text files and the console dialogue. The platform's calls are made
+// through platform.h; everything here is the same on every system.
 #include "maptext/console.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "maptext/platform.h"
 
 TextFile consoleInput;
 TextFile consoleOutput;
@@ -24,29 +17,14 @@ constexpr int kMaxNumberText = 32;  // characters of an integer answer that coun
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 constexpr int kMaxOpenFiles = 8;
 
-// Set by the interrupt handler, read by every loop that can take long.
-volatile sig_atomic_t interrupted = 0;
-// The handler writes a byte here, so that a wait for console input wakes up.
-int interruptPipe[2] = {-1, -1};
-
 // Files open for reading or writing, for recognising one file under two
 // names and for removing outputs written aside when the program ends early.
 TextFile* openFiles[kMaxOpenFiles] = {};
 
 std::chrono::steady_clock::time_point lastConsoleShow;
 
-// A console read wants at most this much, so that LF can grow to CR LF.
+// A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
-
-void OnInterrupt(int) {
-  const int savedErrno = errno;
-  interrupted = 1;
-  const char byte = 0;
-  if (write(interruptPipe[1], &byte, 1) < 0) {
-    // Nothing to do: the flag alone is enough for every loop but a wait.
-  }
-  errno = savedErrno;
-}
 
 void Register(TextFile& file) {
   for (TextFile*& slot : openFiles) {
@@ -68,29 +46,28 @@ void Unregister(TextFile& file) {
 void DropScratchFiles() {
   for (TextFile* file : openFiles) {
     if (file != nullptr && file->scratchName[0] != '\0') {
-      unlink(file->scratchName);
+      platform::Close(file->handle);
+      platform::Remove(file->scratchName);
       file->scratchName[0] = '\0';
     }
   }
 }
 
-// Writes `size` bytes, continuing after partial writes. Gives 0 or the
-// failure code; `platformError` receives errno (0 for a write that made no
-// progress). An interrupt during a blocked write ends the program.
-int WriteAll(int handle, const unsigned char* data, int size,
-             int& platformError) {
+[[noreturn]] void FailWithError(int error, FailureSite site,
+                                const char* name = nullptr) {
+  ReportRunTimeFailure(platform::FailureCodeOf(error, name), site, error);
+}
+
+// Writes `size` bytes, continuing after partial writes. Gives the
+// platform's error, or -1 for a write that made no progress.
+int WriteAll(platform::Handle handle, const unsigned char* data, int size) {
   while (size > 0) {
-    const ssize_t written = write(handle, data, static_cast<size_t>(size));
-    if (written < 0 && errno == EINTR) {
-      if (interrupted) return -1;
-      continue;
-    }
-    if (written <= 0) {
-      platformError = written < 0 ? errno : 0;
-      return written < 0 ? FailureCodeOf(errno, nullptr) : kDiskWriteError;
-    }
+    int written = 0;
+    const int error = platform::Write(handle, data, size, written);
+    if (error != 0) return error;
+    if (written <= 0) return -1;
     data += written;
-    size -= static_cast<int>(written);
+    size -= written;
   }
   return 0;
 }
@@ -98,10 +75,8 @@ int WriteAll(int handle, const unsigned char* data, int size,
 // Shows what the console output holds, ignoring failures: the last thing
 // done on the way out.
 void ShowConsoleOutputAsFarAsPossible() {
-  int platformError = 0;
   if (consoleOutput.count > 0) {
-    WriteAll(consoleOutput.handle, consoleOutput.buffer, consoleOutput.count,
-             platformError);
+    WriteAll(consoleOutput.handle, consoleOutput.buffer, consoleOutput.count);
     consoleOutput.count = 0;
   }
 }
@@ -109,21 +84,21 @@ void ShowConsoleOutputAsFarAsPossible() {
 [[noreturn]] void EndOnInterrupt() {
   ShowConsoleOutputAsFarAsPossible();
   DropScratchFiles();
-  _exit(kExitInterrupted);
+  platform::Exit(kExitInterrupted);
 }
 
 void CheckInterrupt() {
-  if (interrupted) EndOnInterrupt();
+  if (platform::Interrupted()) EndOnInterrupt();
 }
 
 // Writes out the bytes collected in `file`.
 void WriteOut(TextFile& file) {
   if (file.count == 0) return;
-  int platformError = 0;
-  const int code = WriteAll(file.handle, file.buffer, file.count, platformError);
+  const int error = WriteAll(file.handle, file.buffer, file.count);
+  CheckInterrupt();
   file.count = 0;
-  if (code < 0) EndOnInterrupt();
-  if (code > 0) ReportRunTimeFailure(code, FailureSite::Writing, platformError);
+  if (error < 0) ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing);
+  if (error > 0) FailWithError(error, FailureSite::Writing);
   if (&file == &consoleOutput) lastConsoleShow = std::chrono::steady_clock::now();
 }
 
@@ -137,38 +112,25 @@ void KeepConsoleCurrent() {
   }
 }
 
-// Waits until the console input can be read, or the user interrupts.
-void WaitForConsoleInput() {
-  for (;;) {
-    CheckInterrupt();
-    pollfd waits[2] = {{consoleInput.handle, POLLIN, 0},
-                       {interruptPipe[0], POLLIN, 0}};
-    const int ready = poll(waits, 2, -1);
-    CheckInterrupt();
-    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
-  }
-}
-
-// Reads the next bytes of the console input into its buffer. An LF that
-// does not follow a CR arrives as CR LF: a typed line ends with LF alone
-// here, and the line input expects CR LF.
-ssize_t ReadConsole(TextFile& file) {
+// Reads the next bytes of the console input. An LF that does not follow a
+// CR arrives as CR LF: a typed line can end with LF alone, and the line
+// input expects CR LF.
+int ReadConsole(TextFile& file, int& got) {
   WriteOut(consoleOutput);
-  WaitForConsoleInput();
-  ssize_t got = read(file.handle, consoleStaging, sizeof consoleStaging);
-  if (got < 0 && errno == EINTR) {
-    CheckInterrupt();
-    return ReadConsole(file);
-  }
-  if (got <= 0) return got;
-  int out = 0;
-  for (ssize_t i = 0; i < got; ++i) {
+  platform::WaitForInput(file.handle);
+  CheckInterrupt();
+  int raw = 0;
+  const int error = platform::Read(file.handle, consoleStaging,
+                                   sizeof consoleStaging, raw);
+  CheckInterrupt();
+  got = 0;
+  for (int i = 0; i < raw; ++i) {
     const char c = static_cast<char>(consoleStaging[i]);
-    if (c == kLf && !file.lastReadWasCr) file.buffer[out++] = kCr;
-    file.buffer[out++] = consoleStaging[i];
+    if (c == kLf && !file.lastReadWasCr) file.buffer[got++] = kCr;
+    file.buffer[got++] = consoleStaging[i];
     file.lastReadWasCr = c == kCr;
   }
-  return out;
+  return error;
 }
 
 // The one routine that reads from the platform: refills an empty buffer.
@@ -176,22 +138,18 @@ ssize_t ReadConsole(TextFile& file) {
 bool Refill(TextFile& file) {
   if (file.position < file.count) return true;
   if (file.platformEnded) return false;
-  ssize_t got;
+  int got = 0;
+  int error;
   if (&file == &consoleInput) {
-    got = ReadConsole(file);
+    error = ReadConsole(file, got);
   } else {
     KeepConsoleCurrent();
-    do {
-      got = read(file.handle, file.buffer, kFileBufferSize);
-    } while (got < 0 && errno == EINTR && !interrupted);
+    error = platform::Read(file.handle, file.buffer, kFileBufferSize, got);
     CheckInterrupt();
   }
-  if (got < 0) {
-    ReportRunTimeFailure(FailureCodeOf(errno, nullptr), FailureSite::Reading,
-                         errno);
-  }
+  if (error != 0) FailWithError(error, FailureSite::Reading);
   file.position = 0;
-  file.count = static_cast<int>(got);
+  file.count = got;
   file.platformEnded = got == 0;
   return got > 0;
 }
@@ -237,110 +195,57 @@ void PutBlanks(TextFile& file, int16_t width, int length) {
   }
 }
 
-// Copies the first 79 characters of `name` as a C string.
-void PlatformName(const ShortText& name, char (&out)[kMaxFileNameLength + 1]) {
-  const int length = name.length < kMaxFileNameLength ? name.length
-                                                      : kMaxFileNameLength;
-  std::memcpy(out, name.chars, static_cast<size_t>(length));
-  out[length] = '\0';
+// Prepares `file` for opening `name`: its first 79 characters, as a C
+// string in `platformName`.
+void StartOpening(TextFile& file, const ShortText& name,
+                  char (&platformName)[kMaxFileNameLength + 1]) {
+  file.name = Text(View(name).substr(0, kMaxFileNameLength));
+  std::memcpy(platformName, file.name.chars, file.name.length);
+  platformName[file.name.length] = '\0';
+  file.count = 0;
+  file.position = 0;
+  file.platformEnded = false;
+  file.readsConsole = false;
+  file.scratchName[0] = '\0';
 }
 
-void OpenFailed(TextFile& file, int platformError, const char* name,
-                FailureSite site) {
-  file.mode = FileMode::Closed;
-  ReportRunTimeFailure(FailureCodeOf(platformError, name), site, platformError);
+void FinishOpening(TextFile& file, FileMode mode) {
+  file.mode = mode;
+  Register(file);
 }
 
 // True when `name` is the same file as one that is open for reading.
 bool IsOpenForReading(const char* name) {
-  struct stat target;
-  if (stat(name, &target) != 0) return false;
+  FileIdentity target;
+  if (!platform::FindIdentity(name, target)) return false;
   for (const TextFile* file : openFiles) {
     if (file != nullptr && file->mode == FileMode::Reading &&
-        file->device == static_cast<uint64_t>(target.st_dev) &&
-        file->inode == static_cast<uint64_t>(target.st_ino)) {
+        file->identity.volume == target.volume && file->identity.file == target.file) {
       return true;
     }
   }
   return false;
 }
 
-// Creates a new file beside `name` to be written in its place.
-int CreateScratchFile(TextFile& file, const char* name) {
-  for (int attempt = 0;; ++attempt) {
-    std::snprintf(file.scratchName, sizeof file.scratchName, "%s.%d-%d.part",
-                  name, static_cast<int>(getpid()), attempt);
-    const int handle = open(file.scratchName,
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle >= 0 || errno != EEXIST) {
-      if (handle < 0) file.scratchName[0] = '\0';
-      return handle;
-    }
-  }
-}
-
-// Puts the completed file `scratchName` in place of `name` and leaves what
-// writing `name` directly would have left. A plain file with no other name
-// is replaced in one step, so it is never seen half written. A name that is
-// a symbolic link, or a file that has further names, is rewritten instead,
-// so that the link and every name of the file lead to the new content.
-// Gives 0 or the platform's error number.
-int PutInPlace(const char* scratchName, const char* name) {
-  struct stat entry;
-  if (lstat(name, &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
-    return rename(scratchName, name) == 0 ? 0 : errno;
-  }
-  const int source = open(scratchName, O_RDONLY | O_CLOEXEC);
-  if (source < 0) return errno;
-  const int target = open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (target < 0) {
-    const int error = errno;
-    close(source);
-    return error;
-  }
-  unsigned char chunk[1 << 14];
-  int error = 0;
-  while (error == 0) {
-    const ssize_t got = read(source, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) error = errno;
-      break;
-    }
-    for (ssize_t done = 0; done < got && error == 0;) {
-      const ssize_t written = write(target, chunk + done, static_cast<size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      // A write that makes no progress is a full disk.
-      if (written <= 0) error = written < 0 ? errno : ENOSPC;
-      else done += written;
-    }
-  }
-  if (close(target) != 0 && error == 0) error = errno;
-  close(source);
-  if (error == 0) unlink(scratchName);
-  return error;
-}
-
-// Writes out and closes the platform file of `file`.
+// Writes out and closes the platform file of `file`, and puts an output
+// written aside in place of its name.
 void CloseHandle(TextFile& file) {
   if (file.mode == FileMode::Writing) WriteOut(file);
   const bool putInPlace = file.scratchName[0] != '\0';
-  if (putInPlace && fsync(file.handle) != 0) {
-    ReportRunTimeFailure(FailureCodeOf(errno, nullptr), FailureSite::Replacing,
-                         errno);
+  if (putInPlace) {
+    if (const int error = platform::Flush(file.handle)) {
+      FailWithError(error, FailureSite::Replacing);
+    }
   }
-  if (close(file.handle) != 0) {
-    ReportRunTimeFailure(FailureCodeOf(errno, nullptr), FailureSite::Closing,
-                         errno);
-  }
+  const int error = platform::Close(file.handle);
   file.handle = -1;
+  if (error != 0) FailWithError(error, FailureSite::Closing);
   if (putInPlace) {
     char name[kMaxFileNameLength + 1];
-    PlatformName(file.name, name);
-    const int error = PutInPlace(file.scratchName, name);
-    if (error != 0) {
-      ReportRunTimeFailure(FailureCodeOf(error, nullptr),
-                           FailureSite::Replacing, error);
+    std::memcpy(name, file.name.chars, file.name.length);
+    name[file.name.length] = '\0';
+    if (const int error = platform::Replace(file.scratchName, name)) {
+      FailWithError(error, FailureSite::Replacing);
     }
     file.scratchName[0] = '\0';
   }
@@ -354,7 +259,7 @@ void MarkClosed(TextFile& file) {
   file.position = 0;
 }
 
-void WriteHex4(TextFile& file, unsigned value) {
+void PutHex4(TextFile& file, unsigned value) {
   static const char digits[] = "0123456789ABCDEF";
   char text[4];
   for (int i = 3; i >= 0; --i) {
@@ -382,8 +287,9 @@ bool ParseNumberText(std::string_view text, int32_t& value) {
   if (hexadecimal) text.remove_prefix(1);
   if (text.empty()) return false;
   const int base = hexadecimal ? 16 : 10;
-  // A decimal value may reach 2^31 before its sign makes it -2^31.
-  const uint64_t limit = hexadecimal ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  // A decimal magnitude may reach 2^31 when its sign makes it -2^31.
+  const uint64_t limit = hexadecimal ? 0xFFFFFFFFu
+                                     : (negative ? 0x80000000u : 0x7FFFFFFFu);
   uint64_t magnitude = 0;
   for (const char c : text) {
     const int digit = DigitValue(c);
@@ -419,120 +325,49 @@ ShortText Text(std::string_view text) {
 }
 
 void StartConsole() {
-  consoleInput.handle = STDIN_FILENO;
   consoleInput.mode = FileMode::Reading;
-  consoleOutput.handle = STDOUT_FILENO;
   consoleOutput.mode = FileMode::Writing;
   lastConsoleShow = std::chrono::steady_clock::now();
-  if (pipe(interruptPipe) != 0) {
-    ReportRunTimeFailure(FailureCodeOf(errno, nullptr), FailureSite::Reading,
-                         errno);
+  if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle)) {
+    FailWithError(error, FailureSite::Reading);
   }
-  fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
-  fcntl(interruptPipe[0], F_SETFD, FD_CLOEXEC);
-  fcntl(interruptPipe[1], F_SETFD, FD_CLOEXEC);
-  // No SA_RESTART: a read blocked at a prompt comes back interrupted.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  // A console output nobody reads is a failed write, not a silent death.
-  signal(SIGPIPE, SIG_IGN);
 }
 
 int FailureCodeOf(int platformError, const char* name) {
-  struct Mapping {
-    int platformError;
-    int code;
-  };
-  static const Mapping mappings[] = {
-      {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
-      {EMFILE, kTooManyOpenFiles},   {ENFILE, kTooManyOpenFiles},
-      {EACCES, kAccessDenied},       {EPERM, kAccessDenied},
-      {EISDIR, kAccessDenied},       {EROFS, kAccessDenied},
-      {ENOSPC, kDiskWriteError},     {EDQUOT, kDiskWriteError},
-      {EIO, kGeneralDeviceFailure},
-  };
-  int code = platformError;
-  for (const Mapping& mapping : mappings) {
-    if (mapping.platformError == platformError) code = mapping.code;
-  }
-  // A missing file in a missing directory is a missing path.
-  if (code == kFileNotFound && name != nullptr) {
-    const char* slash = std::strrchr(name, '/');
-    if (slash != nullptr) {
-      char directory[kMaxFileNameLength + 1];
-      const size_t length = static_cast<size_t>(slash - name) + 1;
-      std::memcpy(directory, name, length);
-      directory[length] = '\0';
-      struct stat status;
-      if (stat(directory, &status) != 0 || !S_ISDIR(status.st_mode)) {
-        code = kPathNotFound;
-      }
-    }
-  }
-  if (code < 1 || code > 255) code = 255;
-  return code;
+  return platform::FailureCodeOf(platformError, name);
 }
 
 void OpenTextForReading(TextFile& file, const ShortText& name) {
-  file.name = name;
-  file.count = 0;
-  file.position = 0;
-  file.platformEnded = false;
-  file.scratchName[0] = '\0';
-  struct stat status;
+  char platformName[kMaxFileNameLength + 1];
+  StartOpening(file, name, platformName);
   if (name.length == 0) {
     // The console input cannot start again: it goes on where it stands.
     file.readsConsole = true;
     file.handle = consoleInput.handle;
-    if (fstat(file.handle, &status) != 0) status = {};
-  } else {
-    char platformName[kMaxFileNameLength + 1];
-    PlatformName(name, platformName);
+    file.identity = platform::IdentityOf(file.handle);
+  } else if (std::strlen(platformName) != file.name.length) {
     // A name holding NUL cannot reach the platform as typed: no such file.
-    if (std::strlen(platformName) != View(name).substr(0, kMaxFileNameLength).size()) {
-      OpenFailed(file, ENOENT, platformName, FailureSite::OpenForReading);
-    }
-    file.readsConsole = false;
-    file.handle = open(platformName, O_RDONLY | O_CLOEXEC);
-    if (file.handle < 0) {
-      OpenFailed(file, errno, platformName, FailureSite::OpenForReading);
-    }
-    if (fstat(file.handle, &status) != 0) {
-      OpenFailed(file, errno, platformName, FailureSite::OpenForReading);
-    }
-    // Linux opens a directory for reading; as a text file it is denied.
-    if (S_ISDIR(status.st_mode)) {
-      close(file.handle);
-      OpenFailed(file, EISDIR, platformName, FailureSite::OpenForReading);
-    }
+    ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading);
+  } else if (const int error = platform::OpenForReading(platformName, file.handle,
+                                                        file.identity)) {
+    FailWithError(error, FailureSite::OpenForReading, platformName);
   }
-  file.device = static_cast<uint64_t>(status.st_dev);
-  file.inode = static_cast<uint64_t>(status.st_ino);
-  file.mode = FileMode::Reading;
-  Register(file);
+  FinishOpening(file, FileMode::Reading);
 }
 
 void CreateTextForWriting(TextFile& file, const ShortText& name) {
-  file.name = Text(View(name).substr(0, kMaxFileNameLength));
-  file.count = 0;
-  file.position = 0;
-  file.readsConsole = false;
-  file.scratchName[0] = '\0';
   char platformName[kMaxFileNameLength + 1];
-  PlatformName(name, platformName);
-  if (IsOpenForReading(platformName)) {
-    file.handle = CreateScratchFile(file, platformName);
-  } else {
-    file.handle = open(platformName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                       0666);
+  StartOpening(file, name, platformName);
+  const int error =
+      IsOpenForReading(platformName)
+          ? platform::CreateScratch(platformName, file.scratchName,
+                                    kScratchNameSize, file.handle)
+          : platform::CreateForWriting(platformName, file.handle);
+  if (error != 0) {
+    file.scratchName[0] = '\0';
+    FailWithError(error, FailureSite::CreateForWriting, platformName);
   }
-  if (file.handle < 0) {
-    OpenFailed(file, errno, platformName, FailureSite::CreateForWriting);
-  }
-  file.mode = FileMode::Writing;
-  Register(file);
+  FinishOpening(file, FileMode::Writing);
 }
 
 void CloseText(TextFile& file) {
@@ -542,14 +377,14 @@ void CloseText(TextFile& file) {
 }
 
 void AbandonText(TextFile& file) {
-  if (file.scratchName[0] != '\0') {
-    close(file.handle);
-    unlink(file.scratchName);
-    file.scratchName[0] = '\0';
-    MarkClosed(file);
+  if (file.scratchName[0] == '\0') {
+    CloseText(file);
     return;
   }
-  CloseText(file);
+  platform::Close(file.handle);
+  platform::Remove(file.scratchName);
+  file.scratchName[0] = '\0';
+  MarkClosed(file);
 }
 
 bool AtEndOfText(TextFile& file) {
@@ -590,7 +425,8 @@ int32_t ReadIntegerLine(TextFile& file) {
     c = PeekByte(source);
   }
   int32_t value = 0;
-  if (length > 0 && !ParseNumberText({number, static_cast<size_t>(length)}, value)) {
+  if (length > 0 &&
+      !ParseNumberText({number, static_cast<size_t>(length)}, value)) {
     ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer);
   }
   SkipLineEnd(source);
@@ -610,7 +446,7 @@ void WriteChar(TextFile& file, char c, int16_t width) {
 void WriteInteger(TextFile& file, int32_t value, int16_t width) {
   char digits[12];
   int start = sizeof digits;
-  // Work on the magnitude as unsigned, so that -2^31 needs no special case.
+  // The magnitude is taken unsigned, so that -2^31 needs no special case.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
                                  : static_cast<uint32_t>(value);
   do {
@@ -650,21 +486,22 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
   // A failure of the console output itself must not come back here.
   consoleOutput.mode = FileMode::Writing;
   ShowConsoleOutputAsFarAsPossible();
-  char codeText[4] = {static_cast<char>('0' + code / 100 % 10),
-                      static_cast<char>('0' + code / 10 % 10),
-                      static_cast<char>('0' + code % 10), '\0'};
-  const char* parts[] = {"Runtime error ", codeText, " at "};
-  for (const char* part : parts) PutBytes(consoleOutput, part, static_cast<int>(std::strlen(part)));
-  WriteHex4(consoleOutput, static_cast<unsigned>(site));
+  const char codeText[] = {static_cast<char>('0' + code / 100 % 10),
+                           static_cast<char>('0' + code / 10 % 10),
+                           static_cast<char>('0' + code % 10)};
+  PutBytes(consoleOutput, "Runtime error ", 14);
+  PutBytes(consoleOutput, codeText, 3);
+  PutBytes(consoleOutput, " at ", 4);
+  PutHex4(consoleOutput, static_cast<unsigned>(site));
   PutBytes(consoleOutput, ":", 1);
-  WriteHex4(consoleOutput, static_cast<unsigned>(platformError) & 0xFFFF);
+  PutHex4(consoleOutput, static_cast<unsigned>(platformError) & 0xFFFFu);
   PutBytes(consoleOutput, ".\r\n", 3);
   ShowConsoleOutputAsFarAsPossible();
-  std::_Exit(code);
+  platform::Exit(code);
 }
 
 void EndProgram() {
   WriteOut(consoleOutput);
   DropScratchFiles();
-  std::_Exit(kExitNormal);
+  platform::Exit(kExitNormal);
 }

@@ -42,6 +42,13 @@ inline void AppendChar(ShortText& text, char c) {
 
 enum class FileMode : uint8_t { Closed, Reading, Writing };
 
+// What tells one file from another: one file under two names has one
+// identity.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+};
+
 inline constexpr int kFileBufferSize = 1 << 16;
 inline constexpr int kScratchNameSize = kMaxFileNameLength + 24;
 
@@ -50,12 +57,11 @@ inline constexpr int kScratchNameSize = kMaxFileNameLength + 24;
 struct TextFile {
   ShortText name;                    // as opened, at most 79 characters
   FileMode mode = FileMode::Closed;
-  int handle = -1;                   // the platform's descriptor
+  intptr_t handle = -1;              // the platform's handle or descriptor
   bool readsConsole = false;         // opened with an empty name: reads the console input
   bool platformEnded = false;        // the platform reported the end; never read again
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
-  uint64_t device = 0;               // identity of an open file, to recognise
-  uint64_t inode = 0;                //   one file under two names
+  FileIdentity identity;             // of an open file
   char scratchName[kScratchNameSize] = {};  // while writing in place of an input: the file written
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read

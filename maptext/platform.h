@@ -1,0 +1,69 @@
+// The operating-system boundary of the text-file layer: the few calls that
+// console.cc needs, implemented once for POSIX systems (platform_posix.cc)
+// and once for Windows (platform_windows.cc). Only console.cc includes this.
+#pragma once
+
+#include <cstdint>
+
+#include "maptext/console.h"
+
+namespace platform {
+
+// A file handle or descriptor of the platform.
+using Handle = intptr_t;
+
+// Every routine that can fail gives the platform's error number, 0 for
+// success.
+
+// Sets up the console handles and the handling of Ctrl-C.
+int Start(Handle& consoleIn, Handle& consoleOut);
+
+// True once the user has interrupted the program.
+bool Interrupted();
+
+// Opens an existing file for reading; a directory is refused.
+int OpenForReading(const char* name, Handle& handle, FileIdentity& identity);
+
+// The identity of the console input.
+FileIdentity IdentityOf(Handle handle);
+
+// The identity of the file `name`; false when there is none.
+bool FindIdentity(const char* name, FileIdentity& identity);
+
+// Creates or empties `name` for writing.
+int CreateForWriting(const char* name, Handle& handle);
+
+// Creates a new file to be written in place of `name`, with its name in
+// `scratchName` (at most `size` bytes).
+int CreateScratch(const char* name, char* scratchName, int size,
+                  Handle& handle);
+
+// Reads at most `size` bytes; `got` is 0 at the end. A read interrupted by
+// the user gives back with Interrupted() true.
+int Read(Handle handle, unsigned char* data, int size, int& got);
+
+// Waits until the console input has something to read, or the user
+// interrupts.
+void WaitForInput(Handle handle);
+
+// Writes at most `size` bytes; `written` says how many went out.
+int Write(Handle handle, const unsigned char* data, int size, int& written);
+
+// Makes what was written durable before a file is put in place of another.
+int Flush(Handle handle);
+
+int Close(Handle handle);
+
+// Puts `scratchName` in place of `name`.
+int Replace(const char* scratchName, const char* name);
+
+void Remove(const char* name);
+
+// The failure code for the platform's error number `error`, met with the
+// file `name` (for telling a missing file from a missing directory).
+int FailureCodeOf(int error, const char* name);
+
+// Ends the process with `status` at once, writing out nothing.
+[[noreturn]] void Exit(int status);
+
+}  // namespace platform
