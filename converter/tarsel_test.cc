@@ -18,64 +18,8 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Comparing bytes and directories.
-
-// A content short enough to read is shown with its special bytes visible.
-std::string Describe(const std::string& bytes) {
-  if (bytes.size() <= 4000) return Visible(bytes);
-  return "<" + std::to_string(bytes.size()) + " bytes>";
-}
-
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = at < 40 ? 0 : at - 40;
-  return "first difference at byte " + std::to_string(at) + ", expected ..." +
-         Visible(expected.substr(from, 80)) + "... actual ..." +
-         Visible(actual.substr(from, 80)) + "...";
-}
-
-testing::AssertionResult SameBytes(const char* expectedText, const char* actualText,
-                                   const std::string& expected,
-                                   const std::string& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  return testing::AssertionFailure()
-         << actualText << " differs from " << expectedText << "\nexpected:\n"
-         << Describe(expected) << "\nactual:\n" << Describe(actual) << "\n"
-         << FirstDifference(expected, actual);
-}
-
-testing::AssertionResult SameFiles(const char*, const char*, const Files& expected,
-                                   const Files& actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  testing::AssertionResult failure = testing::AssertionFailure();
-  failure << "the directory differs:";
-  std::set<std::string> names;
-  for (const auto& [name, content] : expected) names.insert(name);
-  for (const auto& [name, content] : actual) names.insert(name);
-  for (const std::string& name : names) {
-    const auto want = expected.find(name);
-    const auto got = actual.find(name);
-    if (got == actual.end()) {
-      failure << "\n  missing: " << name;
-    } else if (want == expected.end()) {
-      failure << "\n  unexpected: " << name << " holding\n" << Describe(got->second);
-    } else if (want->second != got->second) {
-      failure << "\n  " << name << " expected:\n" << Describe(want->second)
-              << "\n  " << name << " actual:\n" << Describe(got->second) << "\n  "
-              << FirstDifference(want->second, got->second);
-    }
-  }
-  return failure;
-}
-
-#define EXPECT_BYTES(expected, actual) EXPECT_PRED_FORMAT2(SameBytes, expected, actual)
-#define EXPECT_FILES(expected, actual) EXPECT_PRED_FORMAT2(SameFiles, expected, actual)
-
-// ---------------------------------------------------------------------------
 // Running the program.
 
-using Prepare = std::function<void(const std::string& directory)>;
 
 RunResult RunTarsel(const Files& files, const std::string& input,
                     const Prepare& prepare = {},
@@ -89,35 +33,9 @@ RunResult RunTarsel(const Files& files, const std::string& input,
   return Run(run);
 }
 
-Prepare MakeDirectory(std::string name) {
-  return [name](const std::string& directory) {
-    ASSERT_EQ(0, mkdir((directory + "/" + name).c_str(), 0777)) << name;
-  };
-}
-
-Prepare MakeSymbolicLink(std::string target, std::string name) {
-  return [target, name](const std::string& directory) {
-    ASSERT_EQ(0, symlink(target.c_str(), (directory + "/" + name).c_str())) << name;
-  };
-}
-
-Prepare MakeHardLink(std::string existing, std::string name) {
-  return [existing, name](const std::string& directory) {
-    ASSERT_EQ(0, link((directory + "/" + existing).c_str(),
-                      (directory + "/" + name).c_str()))
-        << name;
-  };
-}
-
 Files With(Files files, const std::string& name, const std::string& content) {
   files[name] = content;
   return files;
-}
-
-std::string Repeat(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
 }
 
 // Every CR LF of `text` replaced by `lineEnd`, as a user types it.

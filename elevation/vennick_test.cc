@@ -82,7 +82,7 @@ std::string Completed(const std::string& header, int lines, const std::string& r
 }
 
 RunResult RunVennick(const Files& files, const std::string& input,
-                     std::function<void(const std::string&)> prepare = {},
+                     Prepare prepare = {},
                      const std::string& interruptAfter = "") {
   return Run(ProgramRun{VENNICK_PATH, files, input, std::move(prepare), interruptAfter});
 }
@@ -99,32 +99,6 @@ void ExpectFile(const std::string& expected, const RunResult& result, const std:
   ASSERT_NE(result.files.end(), found) << name << " is missing";
   EXPECT_EQ(expected, found->second) << "expected:\n" << Visible(expected) << "\nwritten:\n"
                                      << Visible(found->second);
-}
-
-void MustSucceed(int status, const std::string& what) {
-  if (status != 0) ADD_FAILURE() << what << " failed";
-}
-
-// For `prepare`: an extra name for a file of the run's directory.
-std::function<void(const std::string&)> HardLink(const std::string& existing,
-                                                 const std::string& name) {
-  return [=](const std::string& directory) {
-    MustSucceed(link((directory + "/" + existing).c_str(), (directory + "/" + name).c_str()),
-                "link " + name);
-  };
-}
-
-std::function<void(const std::string&)> SymbolicLink(const std::string& target,
-                                                     const std::string& name) {
-  return [=](const std::string& directory) {
-    MustSucceed(symlink(target.c_str(), (directory + "/" + name).c_str()), "symlink " + name);
-  };
-}
-
-std::function<void(const std::string&)> Directory(const std::string& name) {
-  return [=](const std::string& directory) {
-    MustSucceed(mkdir((directory + "/" + name).c_str(), 0777), "mkdir " + name);
-  };
 }
 
 // Caps the size of every file the program writes, its console output
@@ -147,7 +121,7 @@ class FileSizeCap {
     savedHandler_ = signal(SIGXFSZ, SIG_IGN);
     rlimit capped = saved_;
     capped.rlim_cur = bytes_;
-    MustSucceed(setrlimit(RLIMIT_FSIZE, &capped), "setrlimit");
+    if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
     applied_ = true;
   }
 
@@ -505,7 +479,7 @@ TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
 TEST(Vennick, RunTimeFailures) {
   struct Row {
     Files files;
-    std::function<void(const std::string&)> prepare;
+    Prepare prepare;
     std::string input;
     std::string console;
     int exitStatus;
@@ -519,12 +493,12 @@ TEST(Vennick, RunTimeFailures) {
        "a missing map file"},
       {{}, {}, "maps/map.txt\n", kIntroduction + "Runtime error 003 at 0001:0002.\r\n", 3, {},
        "a missing directory in the name"},
-      {{}, Directory("maps"), "maps\n", kIntroduction + "Runtime error 005 at 0001:0015.\r\n", 5,
+      {{}, MakeDirectory("maps"), "maps\n", kIntroduction + "Runtime error 005 at 0001:0015.\r\n", 5,
        {{"maps", "<directory>"}}, "a directory named as the map"},
-      {{{"map.txt", map}}, Directory("MAPE-CC2"), "map.txt\n0\n10\n",
+      {{{"map.txt", map}}, MakeDirectory("MAPE-CC2"), "map.txt\n0\n10\n",
        afterRange + "Runtime error 005 at 0002:0015.\r\n", 5,
        {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "a directory under the output name"},
-      {{{"map.txt", map}}, SymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
+      {{{"map.txt", map}}, MakeSymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
        afterRange + Counter(3) + "Runtime error 101 at 0004:001C.\r\n", 101,
        {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}}, "a full disk"},
   };
@@ -592,7 +566,7 @@ TEST(Vennick, InputNamedAsOutput) {
 
   struct Row {
     Files files;
-    std::function<void(const std::string&)> prepare;
+    Prepare prepare;
     std::string typed;
     std::string header;
     Files before;  // the directory as the run finds it
@@ -604,13 +578,13 @@ TEST(Vennick, InputNamedAsOutput) {
        {{"MAPE-CC2", cc2Out}}, "CC2 named MAPE-CC2"},
       {{{"MAPE-CC2", cc2}}, {}, "./MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
        {{"MAPE-CC2", cc2Out}}, "CC2 named ./MAPE-CC2"},
-      {{{"MAPE-CC2", cc2}}, HardLink("MAPE-CC2", "other"), "other", kCc2Found,
+      {{{"MAPE-CC2", cc2}}, MakeHardLink("MAPE-CC2", "other"), "other", kCc2Found,
        {{"MAPE-CC2", cc2}, {"other", cc2}}, {{"MAPE-CC2", cc2Out}, {"other", cc2}},
        "CC2 named by a hard link to MAPE-CC2"},
-      {{{"MAPE-CC2", cc2}}, SymbolicLink("MAPE-CC2", "alias"), "alias", kCc2Found,
+      {{{"MAPE-CC2", cc2}}, MakeSymbolicLink("MAPE-CC2", "alias"), "alias", kCc2Found,
        {{"MAPE-CC2", cc2}, {"alias", "-> MAPE-CC2"}}, {{"MAPE-CC2", cc2Out}, {"alias", "-> MAPE-CC2"}},
        "CC2 named by a symbolic link to MAPE-CC2"},
-      {{{"map.txt", cc2}}, SymbolicLink("map.txt", "MAPE-CC2"), "map.txt", kCc2Found,
+      {{{"map.txt", cc2}}, MakeSymbolicLink("map.txt", "MAPE-CC2"), "map.txt", kCc2Found,
        {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2}}, {{"MAPE-CC2", cc2Out}, {"map.txt", cc2}},
        "CC2 to which MAPE-CC2 is a symbolic link"},
       {{{"MAPE-CC2", oldEditor}}, {}, "MAPE-CC2", kOldEditorFound, {{"MAPE-CC2", oldEditor}},

@@ -4,6 +4,8 @@
 // run-time failure line.
 #include "maptext/console.h"
 
+#include "tests/test_support.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,76 +29,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-// `count` characters cycling through the ten digits, so that a cut shows
-// where it happened.
-std::string Digits(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + i % 10);
-  return text;
-}
-
-std::string Repeat(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& content,
-                std::ios::openmode mode = std::ios::trunc) {
-  std::ofstream out(path, std::ios::binary | mode);
-  out << content;
-}
-
-std::string AsString(const ShortText& text) { return std::string(View(text)); }
-
-// CR, LF, TAB, backspace, Ctrl-Z and other unprintable bytes made visible.
-std::string Visible(const std::string& bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const unsigned byte = static_cast<unsigned char>(c);
-    if (c == kCr) {
-      shown += "<CR>";
-    } else if (c == kLf) {
-      shown += "<LF>";
-    } else if (c == kTab) {
-      shown += "<TAB>";
-    } else if (c == kBackspace) {
-      shown += "<BS>";
-    } else if (c == kCtrlZ) {
-      shown += "<^Z>";
-    } else if (byte < 32 || byte > 126) {
-      static const char digits[] = "0123456789ABCDEF";
-      shown += "<x";
-      shown += digits[byte / 16];
-      shown += digits[byte % 16];
-      shown += ">";
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-// Empty when the two are equal, otherwise where they first differ: a
-// short report where a full listing of long texts would drown the fault.
-std::string Difference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return "";
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = at < 10 ? 0 : at - 10;
-  return "lengths " + std::to_string(expected.size()) + " and " +
-         std::to_string(actual.size()) + ", first difference at byte " +
-         std::to_string(at) + ": expected ..." + Visible(expected.substr(from, 30)) +
-         "... got ..." + Visible(actual.substr(from, 30)) + "...";
-}
 
 // Text files are read and written in a fresh directory of their own.
 class TextFileTest : public testing::Test {

@@ -2,6 +2,8 @@
 // reading and writing map lines by layout, fields and loose integers.
 #include "maptext/maplines.h"
 
+#include "tests/test_support.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,34 +17,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-// `count` characters cycling through the ten digits, so that a cut shows
-// where it happened.
-std::string Digits(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + i % 10);
-  return text;
-}
-
-std::string Repeat(const std::string& piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
-
-std::string AsString(const ShortText& text) { return std::string(View(text)); }
 
 std::string Field(const std::string& line, int16_t n) {
   ShortText field = Text("untouched");

@@ -12,27 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(30);
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 Files ListDirectory(const std::string& directory) {
   Files files;
@@ -176,17 +161,3 @@ std::string CollapseProgress(const std::string& console) {
   return shown;
 }
 
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    switch (c) {
-      case '\r': out += "<CR>"; break;
-      case '\n': out += "<LF>\n"; break;
-      case '\t': out += "<TAB>"; break;
-      case '\b': out += "<BS>"; break;
-      case 26: out += "<^Z>"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}

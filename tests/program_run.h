@@ -3,12 +3,9 @@
 // collects the console bytes, the exit status and every file left behind.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 
-// File name to content.
-using Files = std::map<std::string, std::string>;
+#include "tests/test_support.h"
 
 struct ProgramRun {
   std::string program;            // path of the executable
@@ -16,7 +13,7 @@ struct ProgramRun {
   std::string input;              // console input, given at once and then closed
   // Called with the directory before the run, for what `files` cannot
   // express (a directory, a link).
-  std::function<void(const std::string& directory)> prepare;
+  Prepare prepare;
   // When not empty: the console input stays open, and once the console
   // output holds this text the program gets SIGINT.
   std::string interruptAfter;
@@ -35,6 +32,3 @@ RunResult Run(const ProgramRun& run);
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").
 std::string CollapseProgress(const std::string& console);
-
-// CR, LF, TAB, backspace and Ctrl-Z made visible, for failure messages.
-std::string Visible(const std::string& bytes);

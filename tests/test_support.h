@@ -1,0 +1,53 @@
+// What the tests share: building and comparing byte strings, reading and
+// writing whole files, and preparing a run's directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ios>
+#include <map>
+#include <string>
+
+#include "maptext/console.h"
+
+// File name to content; a directory shows as "<directory>", a symbolic
+// link as "-> target".
+using Files = std::map<std::string, std::string>;
+
+// Called with a run's directory before the run.
+using Prepare = std::function<void(const std::string& directory)>;
+
+// `count` characters cycling through the ten digits, so that a cut shows
+// where it happened.
+std::string Digits(int count);
+
+std::string Repeat(const std::string& piece, int times);
+
+std::string ReadWhole(const std::string& path);
+void WriteWhole(const std::string& path, const std::string& content,
+                std::ios::openmode mode = std::ios::trunc);
+
+std::string AsString(const ShortText& text);
+
+// CR, LF, TAB, backspace, Ctrl-Z and other unprintable bytes made visible.
+std::string Visible(const std::string& bytes);
+
+// Empty when the two are equal, otherwise where they first differ: a short
+// report where a full listing of long texts would drown the fault.
+std::string Difference(const std::string& expected, const std::string& actual);
+
+// Predicate formatters for EXPECT_BYTES and EXPECT_FILES.
+testing::AssertionResult SameBytes(const char* expectedText, const char* actualText,
+                                   const std::string& expected, const std::string& actual);
+testing::AssertionResult SameFiles(const char* expectedText, const char* actualText,
+                                   const Files& expected, const Files& actual);
+
+#define EXPECT_BYTES(expected, actual) EXPECT_PRED_FORMAT2(SameBytes, expected, actual)
+#define EXPECT_FILES(expected, actual) EXPECT_PRED_FORMAT2(SameFiles, expected, actual)
+
+// For ProgramRun::prepare: a directory, a symbolic link, a second name of
+// a file.
+Prepare MakeDirectory(const std::string& name);
+Prepare MakeSymbolicLink(const std::string& target, const std::string& name);
+Prepare MakeHardLink(const std::string& existing, const std::string& name);
