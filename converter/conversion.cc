@@ -8,10 +8,36 @@
 namespace {
 
 constexpr std::string_view kOutputName = "MAP-CC2";
-constexpr int16_t kWreckCode = 84;  // stands in for a code the table lacks
+constexpr std::string_view kWreckText = "84";  // stands in for a code the table lacks
 constexpr int16_t kFirstCodeField = 2;
 constexpr int16_t kLastCodeField = 17;
 constexpr int16_t kElevationField = 18;
+const ShortText kEmptyLine{};  // ends a line written piece by piece
+
+// The decimal text of a translated code, as the element lines write it.
+struct CodeText {
+  uint8_t length = 0;  // 0 until the code has been translated
+  char chars[kMaxIntegerText];
+};
+
+// The CC2 code of every CC3 code translated so far, as text. The element
+// lines repeat a few codes millions of times; a code is looked up in the
+// table the first time it is met, which marks its entry once and for all,
+// and its text is then taken from here.
+CodeText cc2Texts[kTableSlots];
+
+// The text of the CC2 code that replaces `code`; false when the code lies
+// outside the table.
+bool TranslateToText(int16_t code, std::string_view& text) {
+  const bool seenBefore = code >= 0 && code < kTableSlots && cc2Texts[code].length > 0;
+  if (!seenBefore) {
+    int16_t cc2Value = 0;
+    if (!TranslateValue(code, cc2Value)) return false;
+    cc2Texts[code].length = static_cast<uint8_t>(FormatInteger(cc2Value, cc2Texts[code].chars));
+  }
+  text = {cc2Texts[code].chars, cc2Texts[code].length};
+  return true;
+}
 
 // The header test on the standard line input's first line. Gives the input
 // layout, or ends the program when the line has no signature; the input
@@ -139,25 +165,30 @@ void AskForStatistics() {
 }  // namespace
 
 void ConvertElementLine(const ShortText& line) {
-  ShortText field;
-  ExtractField(line, 1, field);
-  WriteText(outputFile, View(field));
+  // The fields are taken in order in one scan, and only as far as field 18.
+  int position = 0;
+  BuiltLine converted;
+  AppendText(converted, NextField(line, position));
   for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    ExtractField(line, k, field);
-    const int16_t code = ParseLooseInt(field);
-    const std::optional<int16_t> translated = TranslateValue(code);
-    if (!translated) {
+    const int16_t code = ParseLooseInt(NextField(line, position));
+    std::string_view translated = kWreckText;
+    if (!TranslateToText(code, translated)) {
+      // The part of the line before this code goes out first, so that the
+      // file and the console keep the order of the codes also when that
+      // write fails.
+      WriteBuiltLine(outputFile, converted);
+      converted.length = 0;
       WriteText(consoleOutput, "invalid input data: ");
       WriteInteger(consoleOutput, code);
       WriteConsoleLine(" translated to 84 = wreck");
     }
-    WriteChar(outputFile, kTab);
-    WriteInteger(outputFile, translated.value_or(kWreckCode));
+    AppendChar(converted, kTab);
+    AppendText(converted, translated);
   }
-  ExtractField(line, kElevationField, field);
-  WriteChar(outputFile, kTab);
-  WriteText(outputFile, View(field));
-  WriteMapLine(outputFile, MapFormat::Cc2, ShortText{});
+  AppendChar(converted, kTab);
+  AppendText(converted, NextField(line, position));  // field 18
+  WriteBuiltLine(outputFile, converted);
+  WriteMapLine(outputFile, MapFormat::Cc2, kEmptyLine);
 }
 
 void RunMapConversion() {

@@ -90,14 +90,15 @@ void LoadTranslationTable(const ShortText& name) {
   CloseText(file);
 }
 
-std::optional<int16_t> TranslateValue(int16_t cc3Value) {
+bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
   if (cc3Value < translationTable.firstIndex ||
       cc3Value > translationTable.lastIndex) {
-    return std::nullopt;
+    return false;
   }
   TranslationEntry& entry = translationTable.entries[cc3Value];
   if (entry.cc2Value != entry.cc3Value) entry.used = 1;
-  return entry.cc2Value;
+  cc2Value = entry.cc2Value;
+  return true;
 }
 
 void PrintUsageStatistics() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "maptext/console.h"
 
@@ -40,9 +39,9 @@ extern TextFile outputFile;
 // message, a failed file operation with the failure line.
 void LoadTranslationTable(const ShortText& name);
 
-// The CC2 code for `cc3Value`, or nothing when the code lies outside the
-// table. Marks the entry used when it changes the code.
-std::optional<int16_t> TranslateValue(int16_t cc3Value);
+// The CC2 code for `cc3Value` into `cc2Value`; false when the code lies
+// outside the table. Marks the entry used when it changes the code.
+bool TranslateValue(int16_t cc3Value, int16_t& cc2Value);
 
 // One console line for every entry that changed a code, in table order.
 void PrintUsageStatistics();

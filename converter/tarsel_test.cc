@@ -636,31 +636,36 @@ TEST(TarselFailure, Cases) {
   const Row rows[] = {
       {{{"map.txt", kCc3Map}}, {}, "table.txt\n", "Runtime error 002 at 0001:0002.\r\n", 2,
        {{"map.txt", kCc3Map}}, "the table file is missing"},
-      {kTableAndMap, {}, "nodir/table.txt\n", "Runtime error 003 at 0001:0002.\r\n", 3,
+      {kTableAndMap, {}, "nodir/table.txt\n",
+       "Runtime error 003 at 0001:" + PlatformError("0002", "0003") + ".\r\n", 3,
        kTableAndMap, "a directory in the table's name is missing"},
       {kTableAndMap, MakeDirectory("tables"), "tables\n",
-       "Runtime error 005 at 0001:0015.\r\n", 5, With(kTableAndMap, "tables", "<directory>"),
-       "the table name names a directory"},
+       "Runtime error 005 at 0001:" + PlatformError("0015", "0005") + ".\r\n", 5,
+       With(kTableAndMap, "tables", "<directory>"), "the table name names a directory"},
       {{{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}}, {},
        "table.txt\nmap.txt\n",
        kTableLoaded + kMapPrompt + "Runtime error 002 at 0001:0002.\r\n", 2,
        {{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}},
        "the map file is missing; MAP-CC2 is not touched"},
       {earlier, {}, "table.txt\nnodir/map.txt\n",
-       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:0002.\r\n", 3, earlier,
-       "a directory in the map's name is missing"},
+       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:" +
+           PlatformError("0002", "0003") + ".\r\n",
+       3, earlier, "a directory in the map's name is missing"},
       {earlier, {}, "table.txt\nmap.txt/x\n",
-       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:0014.\r\n", 3, earlier,
-       "a file stands for a directory in the map's name"},
+       kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:" +
+           PlatformError("0014", "0003") + ".\r\n",
+       3, earlier, "a file stands for a directory in the map's name"},
       {earlier, MakeDirectory("maps"), "table.txt\nmaps\n",
-       kTableLoaded + kMapPrompt + "Runtime error 005 at 0001:0015.\r\n", 5,
-       With(earlier, "maps", "<directory>"), "the map name names a directory"},
+       kTableLoaded + kMapPrompt + "Runtime error 005 at 0001:" +
+           PlatformError("0015", "0005") + ".\r\n",
+       5, With(earlier, "maps", "<directory>"), "the map name names a directory"},
       {kTableAndMap, MakeDirectory("MAP-CC2"), "table.txt\nmap.txt\n",
-       kTableLoaded + kMapPrompt + "Runtime error 005 at 0002:0015.\r\n", 5,
-       With(kTableAndMap, "MAP-CC2", "<directory>"), "MAP-CC2 is a directory"},
+       kTableLoaded + kMapPrompt + "Runtime error 005 at 0002:" +
+           PlatformError("0015", "0005") + ".\r\n",
+       5, With(kTableAndMap, "MAP-CC2", "<directory>"), "MAP-CC2 is a directory"},
       {kTableAndMap, MakeSymbolicLink("/dev/full", "MAP-CC2"), "table.txt\nmap.txt\nno\n",
        kTableLoaded + kMapPrompt + CollapseProgress(kCc3Conversion) +
-           "Runtime error 101 at 0004:001C.\r\n",
+           "Runtime error 101 at 0004:" + PlatformError("001C", "0070") + ".\r\n",
        101, With(kTableAndMap, "MAP-CC2", "-> /dev/full"),
        "MAP-CC2 on a full disk fails when it is written out"},
   };
@@ -808,6 +813,22 @@ TEST(TarselMapAsOutput, CompletedRunPutsTheResultInPlace) {
     EXPECT_BYTES(onCopy.console, result.console);
     EXPECT_BYTES(ContentOfMapCc2(onCopy.files), ContentOfMapCc2(result.files));
     EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, NameInAnotherCase) {
+  // Windows takes a name in any case: "map-cc2" is MAP-CC2, and the result
+  // takes its place once complete. Here it names no file.
+  const MapAsOutput names = {"named map-cc2", "map-cc2", "MAP-CC2", "", "", ""};
+  const RunResult result = RunOnMapAsOutput(names, kCc3Map, "yes\n");
+  if (RunsUnderWine()) {
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing + kStatistics, result.console);
+    EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
+  } else {
+    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + "Runtime error 002 at 0001:0002.\r\n", result.console);
+    EXPECT_FILES(Before(names, kCc3Map), result.files);
   }
 }
 

@@ -21,10 +21,29 @@ int16_t AskInteger(std::string_view prompt) {
   return Wrap16(ReadIntegerLine(consoleInput));
 }
 
+const ShortText kEmptyLine{};  // ends a line written piece by piece
+
+// The decimal text of a rescaled elevation.
+struct ElevationText {
+  uint8_t length = 0;  // 0 until the text is made
+  char chars[7];       // "-32768" at the longest
+};
+
+// The text of the new value of every elevation value, made the first time
+// the value is met in the pass: a map holds a few hundred different
+// elevations, each of them many times. Indexed by the value's 16 bits.
+ElevationText rescaledTexts[1 << 16];
+
 // The rescaled value of `field` when it counts; nothing otherwise.
-void WriteRescaledField(const ShortText& field) {
+void AppendRescaledField(BuiltLine& rebuilt, std::string_view field) {
   if (!IsElevationField(field)) return;
-  WriteInteger(outputFile, RescaleElevation(ParseLooseInt(field), existingRange, newRange));
+  const int16_t value = ParseLooseInt(field);
+  ElevationText& text = rescaledTexts[static_cast<uint16_t>(value)];
+  if (text.length == 0) {
+    text.length = static_cast<uint8_t>(
+        FormatInteger(RescaleElevation(value, existingRange, newRange), text.chars));
+  }
+  AppendText(rebuilt, {text.chars, text.length});
 }
 
 }  // namespace
@@ -50,19 +69,20 @@ int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
 }
 
 void WriteRescaledLine(const ShortText& line) {
-  ShortText field;
-  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
-    ExtractField(line, k, field);
-    WriteText(outputFile, View(field));
-    WriteChar(outputFile, kTab);
-  }
   const int16_t last = LastElevationField(inputFormat);
-  for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    ExtractField(line, k, field);
-    WriteRescaledField(field);
-    if (k < last) WriteChar(outputFile, kTab);
+  // The fields are taken in order in one scan of the line.
+  int position = 0;
+  BuiltLine rebuilt;
+  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
+    AppendText(rebuilt, NextField(line, position));
+    AppendChar(rebuilt, kTab);
   }
-  WriteMapLine(outputFile, outputFormat, ShortText{});
+  for (int16_t k = kFirstElevationField; k <= last; ++k) {
+    AppendRescaledField(rebuilt, NextField(line, position));
+    if (k < last) AppendChar(rebuilt, kTab);
+  }
+  WriteBuiltLine(outputFile, rebuilt);
+  WriteMapLine(outputFile, outputFormat, kEmptyLine);
 }
 
 void RunRescalingPass() {

@@ -64,21 +64,24 @@ int16_t LastElevationField(MapFormat format) {
   return format == MapFormat::Cc2 ? kFirstElevationField : 33;
 }
 
-bool IsElevationField(const ShortText& field) {
-  return field.length > 0 && field.chars[0] >= '0' && field.chars[0] <= '9';
+bool IsElevationField(std::string_view field) {
+  return !field.empty() && field[0] >= '0' && field[0] <= '9';
 }
 
 void ScanElevationRange(TextFile& file, MapFormat format) {
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
+  const int16_t last = LastElevationField(format);
   ShortText line;
-  ShortText field;
   while (!AtEndOfText(file)) {
     ReadMapLine(file, format, line);
     ShowLineProgress(lineNumber);
     lineNumber = static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
-    for (int16_t k = kFirstElevationField; k <= LastElevationField(format); ++k) {
-      ExtractField(line, k, field);
+    // Fields 1 to 17 are passed over; the elevations follow in one scan.
+    int position = 0;
+    for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
+    for (int16_t k = kFirstElevationField; k <= last; ++k) {
+      const std::string_view field = NextField(line, position);
       if (IsElevationField(field)) {
         Widen(existingRange, ParseLooseInt(field));
         elevationFound = true;

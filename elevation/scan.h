@@ -42,7 +42,8 @@ std::optional<MapFormat> DetectMapFormat(const ShortText& headerLine);
 int16_t LastElevationField(MapFormat format);
 
 // True when `field` holds an elevation: it begins with a decimal digit.
-bool IsElevationField(const ShortText& field);
+bool IsElevationField(std::string_view field);
+inline bool IsElevationField(const ShortText& field) { return IsElevationField(View(field)); }
 
 // Reads `file` from where it stands to the end of its text and widens
 // `existingRange` by every counting elevation field, showing the line

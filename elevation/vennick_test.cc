@@ -491,15 +491,20 @@ TEST(Vennick, RunTimeFailures) {
   const Row rows[] = {
       {{}, {}, "map.txt\n", kIntroduction + "Runtime error 002 at 0001:0002.\r\n", 2, {},
        "a missing map file"},
-      {{}, {}, "maps/map.txt\n", kIntroduction + "Runtime error 003 at 0001:0002.\r\n", 3, {},
+      {{}, {}, "maps/map.txt\n",
+       kIntroduction + "Runtime error 003 at 0001:" + PlatformError("0002", "0003") + ".\r\n", 3,
+       {},
        "a missing directory in the name"},
-      {{}, MakeDirectory("maps"), "maps\n", kIntroduction + "Runtime error 005 at 0001:0015.\r\n", 5,
+      {{}, MakeDirectory("maps"), "maps\n",
+       kIntroduction + "Runtime error 005 at 0001:" + PlatformError("0015", "0005") + ".\r\n", 5,
        {{"maps", "<directory>"}}, "a directory named as the map"},
       {{{"map.txt", map}}, MakeDirectory("MAPE-CC2"), "map.txt\n0\n10\n",
-       afterRange + "Runtime error 005 at 0002:0015.\r\n", 5,
+       afterRange + "Runtime error 005 at 0002:" + PlatformError("0015", "0005") + ".\r\n", 5,
        {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "a directory under the output name"},
       {{{"map.txt", map}}, MakeSymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
-       afterRange + Counter(3) + "Runtime error 101 at 0004:001C.\r\n", 101,
+       afterRange + Counter(3) + "Runtime error 101 at 0004:" + PlatformError("001C", "0070") +
+           ".\r\n",
+       101,
        {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}}, "a full disk"},
   };
   for (const Row& row : rows) {
@@ -638,8 +643,12 @@ TEST(Vennick, InputNamedAsOutput) {
                                             if (row.prepare) row.prepare(directory);
                                             cap.Apply();
                                           });
-      EXPECT_EQ(27, result.exitStatus);
-      ExpectConsole(upToRange + kAskRange + Counter(11) + "Runtime error 027 at 0004:001B.\r\n",
+      // Past the cap a write fails with EFBIG (27); Wine passes that on to
+      // the Windows programs as a general failure (31), code 162.
+      EXPECT_EQ(RunsUnderWine() ? 162 : 27, result.exitStatus);
+      ExpectConsole(upToRange + kAskRange + Counter(11) + "Runtime error " +
+                        PlatformError("027", "162") + " at 0004:" +
+                        PlatformError("001B", "001F") + ".\r\n",
                     result);
       EXPECT_EQ(row.before, result.files);
     }

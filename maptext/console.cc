@@ -21,6 +21,14 @@ constexpr int kMaxOpenFiles = 8;
 // names and for removing outputs written aside when the program ends early.
 TextFile* openFiles[kMaxOpenFiles] = {};
 
+// Every file the run has read from, the console input included. An output
+// created under the name of one of them is written aside, so that the
+// input survives any ending before the output is complete, also when it
+// was read and closed earlier (Tarsel's table named MAP-CC2).
+constexpr int kMaxInputsRead = 16;
+FileIdentity inputsRead[kMaxInputsRead];
+int inputsReadCount = 0;
+
 std::chrono::steady_clock::time_point lastConsoleShow;
 
 // A console read asks for at most this much, so that LF can grow to CR LF.
@@ -95,8 +103,10 @@ void CheckInterrupt() {
 void WriteOut(TextFile& file) {
   if (file.count == 0) return;
   const int error = WriteAll(file.handle, file.buffer, file.count);
-  CheckInterrupt();
+  // The bytes are out (or lost) before an interrupt is looked at, so that
+  // the way out does not show them a second time.
   file.count = 0;
+  CheckInterrupt();
   if (error < 0) ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing);
   if (error > 0) FailWithError(error, FailureSite::Writing);
   if (&file == &consoleOutput) lastConsoleShow = std::chrono::steady_clock::now();
@@ -133,6 +143,16 @@ int ReadConsole(TextFile& file, int& got) {
   return error;
 }
 
+// Where the text in the buffer of `file` ends, looking from `start`: at
+// its first Ctrl-Z, or at the end of what was read.
+int TextEndFrom(const TextFile& file, int start) {
+  const void* ctrlZ = std::memchr(file.buffer + start, kCtrlZ,
+                                  static_cast<size_t>(file.count - start));
+  return ctrlZ == nullptr ? file.count
+                          : static_cast<int>(static_cast<const unsigned char*>(ctrlZ) -
+                                             file.buffer);
+}
+
 // The one routine that reads from the platform: refills an empty buffer.
 // Gives false at the physical end.
 bool Refill(TextFile& file) {
@@ -150,6 +170,7 @@ bool Refill(TextFile& file) {
   if (error != 0) FailWithError(error, FailureSite::Reading);
   file.position = 0;
   file.count = got;
+  file.textEnd = TextEndFrom(file, 0);
   file.platformEnded = got == 0;
   return got > 0;
 }
@@ -214,17 +235,31 @@ void FinishOpening(TextFile& file, FileMode mode) {
   Register(file);
 }
 
-// True when `name` is the same file as one that is open for reading.
-bool IsOpenForReading(const char* name) {
-  FileIdentity target;
-  if (!platform::FindIdentity(name, target)) return false;
-  for (const TextFile* file : openFiles) {
-    if (file != nullptr && file->mode == FileMode::Reading &&
-        file->identity.volume == target.volume && file->identity.file == target.file) {
-      return true;
-    }
+bool SameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.volume == other.volume && one.file == other.file;
+}
+
+// Keeps the identity of a file that the run reads from.
+void RememberInput(const FileIdentity& identity) {
+  if (identity.volume == 0 && identity.file == 0) return;
+  for (int i = 0; i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], identity)) return;
   }
-  return false;
+  if (inputsReadCount < kMaxInputsRead) inputsRead[inputsReadCount++] = identity;
+}
+
+// Whether `name` is a file that the run has read from, open or closed by
+// now, into `isInput`. Gives the platform's error when it cannot tell: an
+// output must not empty a file that might be an input.
+int CheckInputOfThisRun(const char* name, bool& isInput) {
+  isInput = false;
+  FileIdentity target;
+  bool found = false;
+  if (const int error = platform::FindIdentity(name, target, found)) return error;
+  for (int i = 0; found && i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], target)) isInput = true;
+  }
+  return 0;
 }
 
 // Writes out and closes the platform file of `file`, and puts an output
@@ -241,6 +276,8 @@ void CloseHandle(TextFile& file) {
   file.handle = -1;
   if (error != 0) FailWithError(error, FailureSite::Closing);
   if (putInPlace) {
+    // Ctrl-C while the output was written out: the input stays in place.
+    CheckInterrupt();
     char name[kMaxFileNameLength + 1];
     std::memcpy(name, file.name.chars, file.name.length);
     name[file.name.length] = '\0';
@@ -307,12 +344,16 @@ bool ParseNumberText(std::string_view text, int32_t& value) {
 // Step 2 of the line input: consume up to and including the next CR and an
 // LF right after it; stop at a Ctrl-Z and at the physical end.
 void SkipLineEnd(TextFile& source) {
-  for (int c = PeekByte(source); c >= 0 && c != kCtrlZ; c = PeekByte(source)) {
-    ++source.position;
-    if (c == kCr) {
-      if (PeekByte(source) == kLf) ++source.position;
-      return;
+  for (std::string_view text = PendingText(source); !text.empty();
+       text = PendingText(source)) {
+    const size_t cr = text.find(kCr);
+    if (cr == std::string_view::npos) {
+      ConsumeText(source, text.size());
+      continue;
     }
+    ConsumeText(source, cr + 1);
+    if (PeekByte(source) == kLf) ++source.position;
+    return;
   }
 }
 
@@ -331,6 +372,8 @@ void StartConsole() {
   if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle)) {
     FailWithError(error, FailureSite::Reading);
   }
+  // Answers can come from a file, which an output must not empty either.
+  RememberInput(platform::IdentityOf(consoleInput.handle));
 }
 
 int FailureCodeOf(int platformError, const char* name) {
@@ -352,17 +395,20 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
                                                         file.identity)) {
     FailWithError(error, FailureSite::OpenForReading, platformName);
   }
+  RememberInput(file.identity);
   FinishOpening(file, FileMode::Reading);
 }
 
 void CreateTextForWriting(TextFile& file, const ShortText& name) {
   char platformName[kMaxFileNameLength + 1];
   StartOpening(file, name, platformName);
-  const int error =
-      IsOpenForReading(platformName)
-          ? platform::CreateScratch(platformName, file.scratchName,
-                                    kScratchNameSize, file.handle)
-          : platform::CreateForWriting(platformName, file.handle);
+  bool writeAside = false;
+  int error = CheckInputOfThisRun(platformName, writeAside);
+  if (error == 0) {
+    error = writeAside ? platform::CreateScratch(platformName, file.scratchName,
+                                                 kScratchNameSize, file.handle)
+                       : platform::CreateForWriting(platformName, file.handle);
+  }
   if (error != 0) {
     file.scratchName[0] = '\0';
     FailWithError(error, FailureSite::CreateForWriting, platformName);
@@ -390,6 +436,21 @@ void AbandonText(TextFile& file) {
 bool AtEndOfText(TextFile& file) {
   const int c = PeekByte(Source(file));
   return c < 0 || c == kCtrlZ;
+}
+
+std::string_view PendingText(TextFile& file) {
+  TextFile& source = Source(file);
+  if (!Refill(source)) return {};
+  // ReadChar can move past a Ctrl-Z; the text then goes on to the next one.
+  if (source.textEnd < source.position || source.textEnd > source.count) {
+    source.textEnd = TextEndFrom(source, source.position);
+  }
+  return {reinterpret_cast<const char*>(source.buffer + source.position),
+          static_cast<size_t>(source.textEnd - source.position)};
+}
+
+void ConsumeText(TextFile& file, size_t count) {
+  Source(file).position += static_cast<int>(count);
 }
 
 char ReadChar(TextFile& file) {
@@ -443,19 +504,24 @@ void WriteChar(TextFile& file, char c, int16_t width) {
   PutBytes(file, &c, 1);
 }
 
-void WriteInteger(TextFile& file, int32_t value, int16_t width) {
-  char digits[12];
-  int start = sizeof digits;
+int FormatInteger(int32_t value, char* text) {
   // The magnitude is taken unsigned, so that -2^31 needs no special case.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
                                  : static_cast<uint32_t>(value);
-  do {
-    digits[--start] = static_cast<char>('0' + magnitude % 10);
+  int length = value < 0 ? 2 : 1;
+  for (uint32_t rest = magnitude / 10; rest != 0; rest /= 10) ++length;
+  if (value < 0) text[0] = '-';
+  for (int i = length - 1; i >= (value < 0 ? 1 : 0); --i) {
+    text[i] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[--start] = '-';
-  WriteText(file, {digits + start, sizeof digits - static_cast<size_t>(start)},
-            width);
+  }
+  return length;
+}
+
+void WriteInteger(TextFile& file, int32_t value, int16_t width) {
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(value, digits);
+  WriteText(file, {digits, static_cast<size_t>(length)}, width);
 }
 
 void WriteLineEnd(TextFile& file) {
@@ -474,11 +540,17 @@ void StartLineProgress(std::string_view label) {
 }
 
 void ShowLineProgress(int16_t lineNumber) {
-  static const char backspaces[] = {kBackspace, kBackspace, kBackspace,
-                                    kBackspace, kBackspace};
   CheckInterrupt();
-  WriteText(consoleOutput, {backspaces, kProgressWidth});
-  WriteInteger(consoleOutput, lineNumber, kProgressWidth);
+  // One step goes out in one piece: five backspaces, then the number
+  // right-aligned in five columns (written in full when wider).
+  char step[2 * kProgressWidth + kMaxIntegerText];
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(lineNumber, digits);
+  int size = 0;
+  for (int i = 0; i < kProgressWidth; ++i) step[size++] = kBackspace;
+  for (int i = length; i < kProgressWidth; ++i) step[size++] = kBlank;
+  std::memcpy(step + size, digits, static_cast<size_t>(length));
+  PutBytes(consoleOutput, step, size + length);
 }
 
 void ReportRunTimeFailure(int code, FailureSite site, int platformError) {

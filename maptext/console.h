@@ -4,6 +4,7 @@
 // of both programs is made in console.cc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +66,7 @@ struct TextFile {
   char scratchName[kScratchNameSize] = {};  // while writing in place of an input: the file written
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read
+  int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
   unsigned char buffer[kFileBufferSize];
 };
 
@@ -83,9 +85,10 @@ void StartConsole();
 void OpenTextForReading(TextFile& file, const ShortText& name);
 
 // Creates the file `name`, or empties it, and opens it for writing. When
-// `name` is a file that is open for reading, the output is written aside
-// and put in its place only by CloseText, so the input stays readable and
-// survives any ending before that. A failure does not come back.
+// `name` is a file that the run has read from (open or closed by now, the
+// console input included), the output is written aside and put in its
+// place only by CloseText, so the input stays readable and survives any
+// ending before that. A failure does not come back.
 void CreateTextForWriting(TextFile& file, const ShortText& name);
 
 // Closes `file`; a file open for writing is first written out (and, when
@@ -105,6 +108,15 @@ bool AtEndOfText(TextFile& file);
 // and stays there.
 char ReadChar(TextFile& file);
 
+// The characters of `file` read ahead and not yet consumed, up to the end
+// of the text: a Ctrl-Z among them cuts them short. When none are left,
+// more of the file is read first; empty only at the end of the text.
+// Consumes nothing. A failed read does not come back.
+std::string_view PendingText(TextFile& file);
+
+// Moves past the first `count` characters that PendingText gave.
+void ConsumeText(TextFile& file, size_t count);
+
 // Standard line input: the next line of `file` into `line`, ended by CR
 // (an LF right after it belongs to the line end), at most 255 characters
 // (the rest of a longer line is skipped). At the end of the text `line` is
@@ -116,6 +128,13 @@ void ReadTextLine(TextFile& file, ShortText& line);
 // rest of its line skipped. 0 at the end of the console input; anything
 // else is failure 106, which does not come back.
 int32_t ReadIntegerLine(TextFile& file);
+
+inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
+
+// The decimal text of `value`, as WriteInteger writes it with width 0, at
+// the start of `text` (room for kMaxIntegerText characters); gives its
+// length.
+int FormatInteger(int32_t value, char* text);
 
 // Output with a minimum width: the item is right-aligned after blanks when
 // it is shorter than `width`.

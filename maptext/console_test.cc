@@ -178,6 +178,38 @@ TEST_F(TextFileTest, ReadCharGivesCtrlZAtPhysicalEndAndStays) {
   CloseText(file_);
 }
 
+TEST_F(TextFileTest, PendingTextStopsAtCtrlZ) {
+  WriteWhole("in.txt", "ab\x1a" "cd");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_EQ("ab", PendingText(file_));
+  ConsumeText(file_, 1);
+  EXPECT_EQ("b", PendingText(file_)) << "consumed characters are gone";
+  ConsumeText(file_, 1);
+  EXPECT_EQ("", PendingText(file_)) << "the text ends at the Ctrl-Z";
+  EXPECT_TRUE(AtEndOfText(file_));
+  EXPECT_EQ(kCtrlZ, ReadChar(file_));
+  EXPECT_EQ("cd", PendingText(file_)) << "past the Ctrl-Z, up to the physical end";
+  ConsumeText(file_, 2);
+  EXPECT_EQ("", PendingText(file_));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, PendingTextReadsOnOnceAllIsConsumed) {
+  const std::string bytes = Digits(kFileBufferSize + 10);
+  WriteWhole("in.txt", bytes);
+  OpenTextForReading(file_, Text("in.txt"));
+  std::string read;
+  for (std::string_view text = PendingText(file_); !text.empty(); text = PendingText(file_)) {
+    EXPECT_EQ(text, PendingText(file_)) << "nothing is consumed";
+    read += text;
+    ConsumeText(file_, text.size());
+  }
+  EXPECT_EQ(bytes, read);
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
 TEST_F(TextFileTest, EmptyFileIsAtEndAtOnce) {
   WriteWhole("in.txt", "");
   OpenTextForReading(file_, Text("in.txt"));
@@ -281,6 +313,25 @@ TEST_F(TextFileTest, WidthCases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     EXPECT_EQ(row.expected, WrittenBytes(row.write));
+  }
+}
+
+TEST(FormatInteger, Cases) {
+  struct Row { int32_t value; std::string expected; const char* why; };
+  const Row rows[] = {
+      {0, "0", "zero is 0"},
+      {7, "7", "one digit"},
+      {1000, "1000", "inner zeros kept, no leading zero"},
+      {-5, "-5", "a minus sign before the digits"},
+      {-32768, "-32768", "the lowest 16-bit value"},
+      {INT32_MIN, "-2147483648", "the lowest 32-bit value"},
+      {INT32_MAX, "2147483647", "the highest 32-bit value"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    char text[kMaxIntegerText];
+    const int length = FormatInteger(row.value, text);
+    EXPECT_EQ(row.expected, std::string(text, static_cast<size_t>(length)));
   }
 }
 

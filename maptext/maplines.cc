@@ -3,7 +3,24 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == kTab || c == kLf; }
+// Appends `part` to `line` as far as it has room.
+void AppendPart(ShortText& line, std::string_view part) {
+  const size_t room = static_cast<size_t>(kMaxTextLength - line.length);
+  const size_t size = part.size() < room ? part.size() : room;
+  if (size > 0) std::memcpy(line.chars + line.length, part.data(), size);
+  line.length = static_cast<uint8_t>(line.length + size);
+}
+
+// Appends the characters of `part` other than `dropped`, as far as `line`
+// has room.
+void AppendKept(ShortText& line, std::string_view part, char dropped) {
+  for (size_t cut = part.find(dropped); cut != std::string_view::npos;
+       cut = part.find(dropped)) {
+    AppendPart(line, part.substr(0, cut));
+    part.remove_prefix(cut + 1);
+  }
+  AppendPart(line, part);
+}
 
 }  // namespace
 
@@ -26,42 +43,41 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   const char lineEnd = format == MapFormat::Cc2 ? kCr : kLf;
   const char dropped = format == MapFormat::Cc2 ? kLf : kCr;
   line.length = 0;
-  while (!AtEndOfText(file)) {
-    const char c = ReadChar(file);
-    if (c == lineEnd) return;
-    if (c != dropped) AppendChar(line, c);
+  // The line is taken from what the file has read ahead, one search for its
+  // end per block instead of one call per character.
+  for (std::string_view text = PendingText(file); !text.empty();
+       text = PendingText(file)) {
+    const size_t end = text.find(lineEnd);
+    AppendKept(line, text.substr(0, end), dropped);
+    if (end != std::string_view::npos) {
+      ConsumeText(file, end + 1);
+      return;
+    }
+    ConsumeText(file, text.size());
   }
 }
 
 void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line) {
+  static const char lineEnd[] = {kCr, kLf};
   WriteText(file, View(line));
-  WriteChar(file, kCr);
-  if (format != MapFormat::Cc2) WriteChar(file, kLf);
+  WriteText(file, {lineEnd, format == MapFormat::Cc2 ? 1u : 2u});
 }
 
 void ExtractField(const ShortText& line, int16_t n, ShortText& field) {
   if (n < 1) return;
   int position = 0;
+  std::string_view text;
   // A 16-bit count would wrap before reaching n = 32767 and never stop.
-  for (int count = 1; count <= n; ++count) {
-    while (position < line.length && IsSeparator(line.chars[position])) {
-      ++position;
-    }
-    const int start = position;
-    while (position < line.length && !IsSeparator(line.chars[position])) {
-      ++position;
-    }
-    if (count == n) {
-      field.length = static_cast<uint8_t>(position - start);
-      for (int i = 0; i < field.length; ++i) field.chars[i] = line.chars[start + i];
-    }
-  }
+  for (int count = 1; count <= n; ++count) text = NextField(line, position);
+  field.length = static_cast<uint8_t>(text.size());
+  // Copied forward, so that `field` may be `line` itself.
+  for (size_t i = 0; i < text.size(); ++i) field.chars[i] = text[i];
 }
 
-int16_t ParseLooseInt(const ShortText& text) {
+int16_t ParseLooseInt(std::string_view text) {
   uint16_t value = 0;
   bool negative = false;
-  for (const char c : View(text)) {
+  for (const char c : text) {
     if (c >= '0' && c <= '9') {
       value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
     } else if (c == '-') {

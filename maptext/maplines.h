@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "maptext/console.h"
 
@@ -41,6 +43,49 @@ void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line);
 // it was.
 void ExtractField(const ShortText& line, int16_t n, ShortText& field);
 
+// TAB and LF separate the fields of a line.
+inline bool IsFieldSeparator(char c) { return c == kTab || c == kLf; }
+
+// The next field of `line` from `position` on, moving `position` past it;
+// empty text when the line has no further field. Starting at 0, one call
+// after another gives fields 1, 2, 3 and so on, the same texts that
+// ExtractField gives, in a single scan of the line.
+inline std::string_view NextField(const ShortText& line, int& position) {
+  while (position < line.length && IsFieldSeparator(line.chars[position])) ++position;
+  const int start = position;
+  while (position < line.length && !IsFieldSeparator(line.chars[position])) ++position;
+  return {line.chars + start, static_cast<size_t>(position - start)};
+}
+
 // The number formed by all the digits of `text`, modulo 65536, negated when
 // the text holds a minus sign anywhere. Every text gives a number.
-int16_t ParseLooseInt(const ShortText& text);
+int16_t ParseLooseInt(std::string_view text);
+inline int16_t ParseLooseInt(const ShortText& text) { return ParseLooseInt(View(text)); }
+
+inline constexpr int kMaxBuiltLine = 1024;
+
+// A line put together piece by piece before it goes out in one write. It
+// can be longer than a ShortText: a converted element line holds the
+// element key, 16 codes and an elevation field. Pieces that find no room
+// are cut.
+struct BuiltLine {
+  int length = 0;
+  char chars[kMaxBuiltLine];
+};
+
+inline void AppendText(BuiltLine& line, std::string_view text) {
+  const size_t room = static_cast<size_t>(kMaxBuiltLine - line.length);
+  const size_t size = text.size() < room ? text.size() : room;
+  if (size > 0) std::memcpy(line.chars + line.length, text.data(), size);
+  line.length += static_cast<int>(size);
+}
+
+inline void AppendChar(BuiltLine& line, char c) {
+  if (line.length < kMaxBuiltLine) line.chars[line.length++] = c;
+}
+
+// Writes what `line` holds, without a line end. A failed write does not
+// come back.
+inline void WriteBuiltLine(TextFile& file, const BuiltLine& line) {
+  WriteText(file, {line.chars, static_cast<size_t>(line.length)});
+}

@@ -306,6 +306,29 @@ TEST(ExtractField, Cases) {
   }
 }
 
+TEST(NextField, GivesTheFieldsOfExtractFieldInOrder) {
+  struct Row { std::string line; std::vector<std::string> fields; const char* why; };
+  const Row rows[] = {
+      {"A\t\tB", {"A", "B"}, "a run of TABs is one separator"},
+      {"\n\t\nA\t\n", {"A"}, "separators around a field are skipped"},
+      {"A B\tC\rD", {"A B", "C\rD"}, "blanks and CR belong to the field"},
+      {"A\nB", {"A", "B"}, "LF separates"},
+      {"", {}, "an empty line has no fields"},
+      {"\t\t", {}, "a line of separators has no fields"},
+      {Digits(255), {Digits(255)}, "a field filling the whole line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const ShortText line = Text(row.line);
+    int position = 0;
+    for (size_t n = 1; n <= row.fields.size() + 2; ++n) {
+      const std::string expected = n <= row.fields.size() ? row.fields[n - 1] : "";
+      EXPECT_EQ(expected, std::string(NextField(line, position))) << "field " << n;
+      EXPECT_EQ(expected, Field(row.line, static_cast<int16_t>(n))) << "field " << n;
+    }
+  }
+}
+
 TEST(ExtractField, ReplacesLongerPreviousContent) {
   ShortText field = Text(Digits(255));
   ExtractField(Text("ab\tcd"), 2, field);

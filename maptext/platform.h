@@ -27,8 +27,9 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity);
 // The identity of the console input.
 FileIdentity IdentityOf(Handle handle);
 
-// The identity of the file `name`; false when there is none.
-bool FindIdentity(const char* name, FileIdentity& identity);
+// The identity of the file `name`, with `found` false when there is no
+// file of that name. Gives the platform's error when it cannot tell.
+int FindIdentity(const char* name, FileIdentity& identity, bool& found);
 
 // Creates or empties `name` for writing.
 int CreateForWriting(const char* name, Handle& handle);

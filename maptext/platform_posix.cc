@@ -90,11 +90,16 @@ FileIdentity IdentityOf(Handle handle) {
   return IdentityOf(status);
 }
 
-bool FindIdentity(const char* name, FileIdentity& identity) {
+int FindIdentity(const char* name, FileIdentity& identity, bool& found) {
+  found = false;
   struct stat status;
-  if (stat(name, &status) != 0) return false;
+  if (stat(name, &status) != 0) {
+    // No file of that name: there is nothing an output could overwrite.
+    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  }
+  found = true;
   identity = IdentityOf(status);
-  return true;
+  return 0;
 }
 
 int CreateForWriting(const char* name, Handle& handle) {

@@ -1,5 +1,8 @@
 // The operating-system boundary on Windows. Error numbers here are the
-// system's own, most of which already are the failure codes.
+// system's own (GetLastError), most of which already are the failure
+// codes: 2 file not found, 3 path not found, 4 too many open files, 5
+// access denied.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
@@ -12,19 +15,56 @@ namespace {
 
 // Set by the console control handler, which runs on a thread of its own.
 volatile LONG interrupted = 0;
-// The thread that reads the console input, so the handler can wake it.
-HANDLE mainThread = nullptr;
+// Signalled with `interrupted`, so that a wait for console input ends.
+HANDLE interruptEvent = nullptr;
+
+// How long a console read that Ctrl-C ended waits for the handler.
+constexpr DWORD kHandlerWaitMs = 1000;
+
+// The console input is read by a thread of its own, so that the program's
+// thread can wait for either the bytes or an interrupt: a read of an
+// anonymous pipe can be neither waited for nor, everywhere, cancelled.
+struct ConsoleReader {
+  HANDLE input = nullptr;
+  HANDLE requested = nullptr;  // set by the program's thread: read once more
+  HANDLE done = nullptr;       // set by the reader thread: the read is over
+  DWORD size = 0;              // bytes asked for
+  DWORD got = 0;               // bytes read into `bytes`
+  DWORD error = 0;             // 0, or the read's error
+  unsigned char bytes[kFileBufferSize];
+};
+ConsoleReader consoleReader;
+
+DWORD WINAPI RunConsoleReader(void*) {
+  for (;;) {
+    WaitForSingleObject(consoleReader.requested, INFINITE);
+    DWORD got = 0;
+    SetLastError(0);
+    const BOOL read = ReadFile(consoleReader.input, consoleReader.bytes,
+                               consoleReader.size, &got, nullptr);
+    consoleReader.got = got;
+    consoleReader.error = read ? 0 : GetLastError();
+    // Ctrl-C at a console ends its read early and empty.
+    if (read && got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+      consoleReader.error = ERROR_OPERATION_ABORTED;
+    }
+    SetEvent(consoleReader.done);
+  }
+}
 
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   InterlockedExchange(&interrupted, 1);
-  // A read blocked at a prompt comes back aborted.
-  CancelSynchronousIo(mainThread);
+  SetEvent(interruptEvent);
   return TRUE;
 }
 
 Handle ToHandle(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 HANDLE FromHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+int LastError() { return static_cast<int>(GetLastError()); }
+
+int ErrorOf(BOOL result) { return result ? 0 : LastError(); }
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
   return {information.dwVolumeSerialNumber,
@@ -35,13 +75,37 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
 int OpenNew(const char* name, DWORD disposition, Handle& handle) {
   const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return LastError();
   handle = ToHandle(file);
   return 0;
 }
 
-int ErrorOf(BOOL result) {
-  return result ? 0 : static_cast<int>(GetLastError());
+// A read of the console input, which comes back early when the user
+// interrupts.
+int ReadFromConsoleInput(unsigned char* data, int size, int& got) {
+  got = 0;
+  consoleReader.size = static_cast<DWORD>(size) < sizeof consoleReader.bytes
+                           ? static_cast<DWORD>(size)
+                           : static_cast<DWORD>(sizeof consoleReader.bytes);
+  SetEvent(consoleReader.requested);
+  // The interrupt comes first: a console read that Ctrl-C ends also
+  // signals `done`, with nothing read.
+  const HANDLE waits[] = {interruptEvent, consoleReader.done};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+    return ERROR_OPERATION_ABORTED;
+  }
+  if (consoleReader.error == ERROR_OPERATION_ABORTED) {
+    // The handler, on a thread of its own, is about to record the
+    // interrupt.
+    WaitForSingleObject(interruptEvent, kHandlerWaitMs);
+    return ERROR_OPERATION_ABORTED;
+  }
+  // The writer of a pipe has gone: that is the end of the input.
+  if (consoleReader.error == ERROR_BROKEN_PIPE) return 0;
+  if (consoleReader.error != 0) return static_cast<int>(consoleReader.error);
+  CopyMemory(data, consoleReader.bytes, consoleReader.got);
+  got = static_cast<int>(consoleReader.got);
+  return 0;
 }
 
 }  // namespace
@@ -49,11 +113,18 @@ int ErrorOf(BOOL result) {
 int Start(Handle& consoleIn, Handle& consoleOut) {
   consoleIn = ToHandle(GetStdHandle(STD_INPUT_HANDLE));
   consoleOut = ToHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(),
-                       GetCurrentProcess(), &mainThread, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return static_cast<int>(GetLastError());
+  consoleReader.input = FromHandle(consoleIn);
+  interruptEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  consoleReader.requested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  consoleReader.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (interruptEvent == nullptr || consoleReader.requested == nullptr ||
+      consoleReader.done == nullptr) {
+    return LastError();
   }
+  const HANDLE reader =
+      CreateThread(nullptr, 0, RunConsoleReader, nullptr, 0, nullptr);
+  if (reader == nullptr) return LastError();
+  CloseHandle(reader);
   return ErrorOf(SetConsoleCtrlHandler(OnControl, TRUE));
 }
 
@@ -63,8 +134,9 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
   // Without backup semantics a directory cannot be opened: access denied.
   const HANDLE file = CreateFileA(
       name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
   handle = ToHandle(file);
   identity = IdentityOf(handle);
   return 0;
@@ -76,16 +148,29 @@ FileIdentity IdentityOf(Handle handle) {
   return IdentityOf(information);
 }
 
-bool FindIdentity(const char* name, FileIdentity& identity) {
+int FindIdentity(const char* name, FileIdentity& identity, bool& found) {
+  found = false;
+  // Names are compared by the file they lead to: Windows takes them in any
+  // case, and a second name can be a link.
   const HANDLE file = CreateFileA(
       name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    // No file of that name: there is nothing an output could overwrite.
+    const int error = LastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+  }
+  // A device holds no content that an output could overwrite.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return 0;
+  }
   BY_HANDLE_FILE_INFORMATION information;
-  const bool found = GetFileInformationByHandle(file, &information) != 0;
+  found = GetFileInformationByHandle(file, &information) != 0;
+  const int error = found ? 0 : LastError();
   CloseHandle(file);
   if (found) identity = IdentityOf(information);
-  return found;
+  return error;
 }
 
 int CreateForWriting(const char* name, Handle& handle) {
@@ -103,35 +188,25 @@ int CreateScratch(const char* name, char* scratchName, int size,
 }
 
 int Read(Handle handle, unsigned char* data, int size, int& got) {
+  if (FromHandle(handle) == consoleReader.input) {
+    return ReadFromConsoleInput(data, size, got);
+  }
   DWORD count = 0;
-  SetLastError(0);
-  if (ReadFile(FromHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {
-    got = static_cast<int>(count);
-    // Ctrl-C ends a console read early and empty; give the handler, which
-    // runs on its own thread, time to record it.
-    if (count == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
-      Sleep(100);
-      return ERROR_OPERATION_ABORTED;
-    }
-    return 0;
+  if (!ReadFile(FromHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {
+    return LastError();
   }
-  const DWORD error = GetLastError();
-  // The writer of a pipe has gone: that is the end of the input.
-  if (error == ERROR_BROKEN_PIPE) {
-    got = 0;
-    return 0;
-  }
-  return static_cast<int>(error);
+  got = static_cast<int>(count);
+  return 0;
 }
 
 void WaitForInput(Handle) {
-  // A read blocks by itself; Ctrl-C cancels it.
+  // A console read waits by itself, and an interrupt ends the wait.
 }
 
 int Write(Handle handle, const unsigned char* data, int size, int& written) {
   DWORD count = 0;
   if (!WriteFile(FromHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {
-    return static_cast<int>(GetLastError());
+    return LastError();
   }
   written = static_cast<int>(count);
   return 0;
@@ -154,24 +229,51 @@ int FailureCodeOf(int error, const char*) {
     int code;
   };
   static const Mapping mappings[] = {
+      // A name that no file can have (a control character, one of <>:"|?*).
+      {ERROR_INVALID_NAME, kFileNotFound},
+      // Another program holds the file.
       {ERROR_SHARING_VIOLATION, kAccessDenied},
       {ERROR_LOCK_VIOLATION, kAccessDenied},
+      {ERROR_USER_MAPPED_FILE, kAccessDenied},
+      {ERROR_CANT_ACCESS_FILE, kAccessDenied},
+      {ERROR_PRIVILEGE_NOT_HELD, kAccessDenied},
+      // A name that cannot lead to a directory.
+      {ERROR_DIRECTORY, kPathNotFound},
+      {ERROR_BAD_PATHNAME, kPathNotFound},
+      {ERROR_CANT_RESOLVE_FILENAME, kPathNotFound},
+      // No room left.
       {ERROR_HANDLE_DISK_FULL, kDiskWriteError},
       {ERROR_DISK_FULL, kDiskWriteError},
+      // The device failed.
+      {ERROR_NO_MEDIA_IN_DRIVE, kDriveNotReady},
+      {ERROR_DEVICE_NOT_CONNECTED, kDriveNotReady},
+      {ERROR_IO_DEVICE, kGeneralDeviceFailure},
+      {ERROR_DISK_OPERATION_FAILED, kGeneralDeviceFailure},
+      {ERROR_FILE_CORRUPT, kGeneralDeviceFailure},
+      {ERROR_DISK_CORRUPT, kGeneralDeviceFailure},
   };
   int code = error;
   for (const Mapping& mapping : mappings) {
     if (mapping.error == error) code = mapping.code;
   }
-  // The device errors follow the old numbering: 150 write-protected medium
-  // up to 162 general failure.
+  // The device errors keep their old numbering: 150 write-protected
+  // medium, 152 drive not ready, up to 162 general failure.
   if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-    code = 150 + (error - ERROR_WRITE_PROTECT);
+    code = kDeviceFailureBase + (error - ERROR_WRITE_PROTECT);
   }
-  if (code < 1 || code > 255) code = 255;
+  // Any other error beyond an exit status is a failure of no known kind;
+  // 255 stays the status of an interrupt.
+  if (code < 1 || code > 254) code = kGeneralDeviceFailure;
   return code;
 }
 
-void Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
+void Exit(int status) {
+  // Not ExitProcess: right after an interrupt its library detach code can
+  // wait for the thread of the control handler, and the process hangs
+  // (seen under Wine). Nothing is left to write out.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  // Not reached: the process ends with its own thread.
+  for (;;) Sleep(INFINITE);
+}
 
 }  // namespace platform

@@ -17,6 +17,8 @@ inline constexpr int kDiskWriteError = 101;    // fewer bytes written than given
 inline constexpr int kFileNotOpenForInput = 104;   // a read from a file not open for reading
 inline constexpr int kFileNotOpenForOutput = 105;  // a write to a file not open for writing
 inline constexpr int kInvalidNumber = 106;     // a malformed integer answer
+inline constexpr int kDeviceFailureBase = 150;     // 150 plus the device error: 150 write-protected medium
+inline constexpr int kDriveNotReady = 152;         // no medium, or the drive has gone
 inline constexpr int kGeneralDeviceFailure = 162;  // an input/output error of the device
 
 // The operation that failed: the first group of the failure line's

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,27 +83,44 @@ RunResult Run(const ProgramRun& run) {
   for (const auto& [name, content] : run.files) WriteWhole(directory + "/" + name, content);
   if (run.prepare) run.prepare(directory);
 
+  const std::string errorsPath = std::string(top) + "/errors";
+  std::vector<std::string> command = run.prefix;
+  command.insert(command.end(), Launcher().begin(), Launcher().end());
+  command.push_back(run.program);
+  std::vector<char*> arguments;
+  for (std::string& argument : command) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+
   int inputPipe[2];
   if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+  // The child may stop reading early; a write to a closed pipe must not
+  // end the test.
+  signal(SIGPIPE, SIG_IGN);
+  // Console input that fits into the pipe is there before the program
+  // starts, so that its first read takes all of it, on every run alike.
+  const bool fedEarly = run.input.size() <=
+                        static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
+  if (fedEarly) Feed(inputPipe[1], run.input);
   const int consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t child = fork();
   if (child == 0) {
     dup2(inputPipe[0], STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
+    dup2(errorsFd, STDERR_FILENO);
     close(inputPipe[0]);
     close(inputPipe[1]);
     close(consoleFd);
+    close(errorsFd);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
-    execl(run.program.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
+    execvp(arguments[0], arguments.data());
     _exit(121);
   }
   close(inputPipe[0]);
   close(consoleFd);
-  // The child may stop reading early; a write to a closed pipe must not
-  // end the test.
-  signal(SIGPIPE, SIG_IGN);
-  Feed(inputPipe[1], run.input);
+  close(errorsFd);
+  if (!fedEarly) Feed(inputPipe[1], run.input);
   const auto start = std::chrono::steady_clock::now();
   bool interruptSent = false;
   if (run.interruptAfter.empty()) {
@@ -134,8 +152,33 @@ RunResult Run(const ProgramRun& run) {
                                         : 1000 + WTERMSIG(status);
   result.console = ReadWhole(consolePath);
   result.files = ListDirectory(directory);
+  result.errors = ReadWhole(errorsPath);
+  if (run.examine) run.examine(directory);
   RemoveTree(top);
   return result;
+}
+
+const std::vector<std::string>& Launcher() {
+  static const std::vector<std::string> launcher = [] {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : std::string(PROGRAM_LAUNCHER) + " ") {
+      if (c != ' ') {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+    return words;
+  }();
+  return launcher;
+}
+
+bool RunsUnderWine() { return !Launcher().empty(); }
+
+std::string PlatformError(const std::string& posix, const std::string& windows) {
+  return RunsUnderWine() ? windows : posix;
 }
 
 std::string CollapseProgress(const std::string& console) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/test_support.h"
 
@@ -17,6 +18,12 @@ struct ProgramRun {
   // When not empty: the console input stays open, and once the console
   // output holds this text the program gets SIGINT.
   std::string interruptAfter;
+  // When not empty: the command that the program runs under (a tracer, a
+  // private mount namespace), with the program's path appended.
+  std::vector<std::string> prefix = {};
+  // Called with the directory after the run, before it is removed, for
+  // what `RunResult::files` does not hold (file modes, a mount to undo).
+  Prepare examine = {};
 };
 
 struct RunResult {
@@ -25,9 +32,25 @@ struct RunResult {
   // Every entry of the directory after the run: a regular file's content,
   // "<directory>" for a directory, "-> target" for a symbolic link.
   Files files;
+  std::string errors;    // every byte written to the standard error output
 };
 
 RunResult Run(const ProgramRun& run);
+
+// The command that every program under test runs through, after
+// `ProgramRun::prefix`: the build's MAPTEXT_TEST_LAUNCHER split at blanks.
+// Empty when the programs are the ones built here; a launcher runs the
+// Windows executables under Wine.
+const std::vector<std::string>& Launcher();
+
+// True when the programs under test are the Windows executables, run
+// under Wine: the launcher tells.
+bool RunsUnderWine();
+
+// The failure line's second group, the platform's own error number:
+// `posix` (errno) for the programs built here, `windows` (GetLastError)
+// under Wine. PlatformError("0002", "0003") for a missing directory.
+std::string PlatformError(const std::string& posix, const std::string& windows);
 
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").

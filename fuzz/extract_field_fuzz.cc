@@ -1,0 +1,40 @@
+// ExtractField on any line and any field number: a field never holds TAB
+// or LF, it is the n-th run of other characters of the line (empty when
+// the line has fewer), and a field number below 1 leaves the field alone.
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "maptext/maplines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const int16_t n = static_cast<int16_t>(static_cast<uint16_t>(data[0] | data[1] << 8));
+  const ShortText line = Text(Bytes(data + 2, size - 2));
+
+  // The runs of characters other than TAB and LF, in order.
+  std::vector<std::string> runs;
+  std::string run;
+  for (const char c : View(line)) {
+    if (c == kTab || c == kLf) {
+      if (!run.empty()) runs.push_back(run);
+      run.clear();
+    } else {
+      run += c;
+    }
+  }
+  if (!run.empty()) runs.push_back(run);
+
+  const ShortText before = Text("left alone");
+  ShortText field = before;
+  ExtractField(line, n, field);
+  if (n < 1) {
+    FUZZ_CHECK(View(field) == View(before));
+    return 0;
+  }
+  FUZZ_CHECK(View(field).find_first_of("\t\n") == std::string_view::npos);
+  FUZZ_CHECK(field.length <= line.length);
+  const std::string expected = static_cast<size_t>(n) <= runs.size() ? runs[static_cast<size_t>(n) - 1] : "";
+  FUZZ_CHECK(View(field) == expected);
+  return 0;
+}

@@ -1,0 +1,124 @@
+// The platform calls of console.cc, kept in memory for the fuzz targets.
+#include "fuzz/memory_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "maptext/platform.h"
+
+namespace {
+
+constexpr platform::Handle kConsoleIn = 0;
+constexpr platform::Handle kConsoleOut = 1;
+constexpr platform::Handle kFirstFile = 10;
+constexpr platform::Handle kOutputFile = 100;
+
+std::string input;
+int chunkSize = 1;
+std::string console;
+std::string written;
+// Read positions of the console input and of the files open for reading,
+// by handle.
+std::vector<size_t> positions;
+
+size_t& PositionOf(platform::Handle handle) {
+  const size_t index = static_cast<size_t>(handle);
+  if (positions.size() <= index) positions.resize(index + 1, 0);
+  return positions[index];
+}
+
+}  // namespace
+
+namespace fuzzing {
+
+void StartRun(std::string_view bytes, int chunk) {
+  input.assign(bytes.data(), bytes.size());
+  chunkSize = std::max(chunk, 1);
+  console.clear();
+  written.clear();
+  positions.clear();
+  consoleInput = TextFile{};
+  consoleOutput = TextFile{};
+  StartConsole();
+}
+
+const std::string& ConsoleOutput() { return console; }
+
+void Release(TextFile& file) {
+  if (file.mode == FileMode::Closed) return;
+  // What is left to write goes nowhere; closing in memory cannot fail.
+  file.count = 0;
+  CloseText(file);
+}
+
+}  // namespace fuzzing
+
+namespace platform {
+
+int Start(Handle& consoleIn, Handle& consoleOut) {
+  consoleIn = kConsoleIn;
+  consoleOut = kConsoleOut;
+  return 0;
+}
+
+bool Interrupted() { return false; }
+
+int OpenForReading(const char*, Handle& handle, FileIdentity& identity) {
+  handle = kFirstFile;
+  PositionOf(handle) = 0;
+  identity = {1, static_cast<uint64_t>(handle)};
+  return 0;
+}
+
+FileIdentity IdentityOf(Handle handle) { return {1, static_cast<uint64_t>(handle)}; }
+
+int FindIdentity(const char*, FileIdentity&, bool& found) {
+  found = false;
+  return 0;
+}
+
+int CreateForWriting(const char*, Handle& handle) {
+  handle = kOutputFile;
+  return 0;
+}
+
+int CreateScratch(const char* name, char* scratchName, int size, Handle& handle) {
+  std::snprintf(scratchName, static_cast<size_t>(size), "%s.part", name);
+  handle = kOutputFile;
+  return 0;
+}
+
+int Read(Handle handle, unsigned char* data, int size, int& got) {
+  size_t& position = PositionOf(handle);
+  const size_t left = input.size() - std::min(position, input.size());
+  got = static_cast<int>(std::min<size_t>({left, static_cast<size_t>(size),
+                                           static_cast<size_t>(chunkSize)}));
+  std::memcpy(data, input.data() + position, static_cast<size_t>(got));
+  position += static_cast<size_t>(got);
+  return 0;
+}
+
+void WaitForInput(Handle) {}
+
+int Write(Handle handle, const unsigned char* data, int size, int& done) {
+  std::string& target = handle == kConsoleOut ? console : written;
+  target.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+  done = size;
+  return 0;
+}
+
+int Flush(Handle) { return 0; }
+
+int Close(Handle) { return 0; }
+
+int Replace(const char*, const char*) { return 0; }
+
+void Remove(const char*) {}
+
+int FailureCodeOf(int error, const char*) { return error; }
+
+void Exit(int status) { throw fuzzing::ProgramEnd{status}; }
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The standard line input over any file or console input, whatever the
+// size of the platform's reads: a line never holds CR or Ctrl-Z and never
+// more than 255 characters; a line ends at CR, and an LF right after the
+// CR belongs to its end; the rest of a longer line is skipped; nothing
+// after a Ctrl-Z is read. The console input presents an LF that does not
+// follow a CR as CR LF.
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/memory_platform.h"
+#include "maptext/console.h"
+
+namespace {
+
+TextFile textFile;
+
+// The lines of `text` by the rules of the standard line input.
+std::vector<std::string> ExpectedLines(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find(kCtrlZ));
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(kCr, at), text.size());
+    lines.push_back(text.substr(at, std::min<size_t>(end - at, kMaxTextLength)));
+    at = end + 1;
+    if (at < text.size() && text[at] == kLf) ++at;
+  }
+  return lines;
+}
+
+// What the console input presents: LF after anything but CR becomes CR LF.
+std::string AsConsolePresentsIt(std::string_view bytes) {
+  std::string presented;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kLf && (i == 0 || bytes[i - 1] != kCr)) presented += kCr;
+    presented += bytes[i];
+  }
+  return presented;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const bool fromConsole = data[0] % 2 == 1;
+  const int chunk = data[1] == 0 ? kFileBufferSize : data[1];
+  const std::string_view bytes = Bytes(data + 2, size - 2);
+  fuzzing::StartRun(bytes, chunk);
+
+  const std::vector<std::string> expected =
+      ExpectedLines(fromConsole ? AsConsolePresentsIt(bytes) : std::string(bytes));
+  // An empty name reads the console input.
+  OpenTextForReading(textFile, Text(fromConsole ? "" : "table.txt"));
+  std::vector<std::string> lines;
+  ShortText line;
+  while (!AtEndOfText(textFile)) {
+    ReadTextLine(textFile, line);
+    FUZZ_CHECK(line.length <= kMaxTextLength);
+    FUZZ_CHECK(View(line).find_first_of(std::string_view("\r\x1a", 2)) == std::string_view::npos);
+    lines.emplace_back(View(line));
+    FUZZ_CHECK(lines.size() <= bytes.size());
+  }
+  FUZZ_CHECK(lines == expected);
+  ReadTextLine(textFile, line);
+  FUZZ_CHECK(line.length == 0);
+  FUZZ_CHECK(AtEndOfText(textFile));
+  CloseText(textFile);
+  return 0;
+}

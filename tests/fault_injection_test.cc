@@ -1,0 +1,402 @@
+// Faults at the operating-system boundary. Each scenario runs once under
+// strace to record its system calls. Then, for every call that the
+// program's own code makes to open, read, write, close, sync, rename or
+// look up a file, and for each of ENOSPC, EIO, EACCES and EMFILE, it runs
+// again with that one call failing. Each such run must end with the
+// failure line of the operation and the error, with the failure code as
+// exit status, and must lose nothing: the inputs keep their content, also
+// when an input is the output, and no scratch file is left. A tiny file
+// system of its own shows the same for a disk that is really full.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_run.h"
+#include "tests/syscall_trace.h"
+
+namespace {
+
+struct Fault {
+  const char* name;
+  int error;  // its number on this system
+  int code;   // the failure code it becomes
+};
+
+const Fault kFaults[] = {
+    {"ENOSPC", ENOSPC, 101},
+    {"EIO", EIO, 162},
+    {"EACCES", EACCES, 5},
+    {"EMFILE", EMFILE, 4},
+};
+
+// The failure site of the failure line when the call at `index` fails, or 0
+// when the failure is none of the program's concern (the identity of the
+// console input, which only serves to protect it) or the call is not one
+// that the tests make fail.
+int SiteOf(const Trace& trace, size_t index) {
+  const TracedCall& call = trace.calls[index];
+  if (call.name == "openat") return call.arguments.find("O_CREAT") != std::string::npos ? 2 : 1;
+  if (call.name == "read") return 3;
+  if (call.name == "write") return 4;
+  if (call.name == "close") return 5;
+  if (call.name == "fsync" || call.name == "rename") return 6;
+  if (call.name == "newfstatat") {
+    // A name looked up: whether the output to be created is an input.
+    if (call.Descriptor() < 0) return 2;
+    // A file just opened for reading is looked at before it is read.
+    const TracedCall& before = trace.calls[index - 1];
+    if (before.name == "openat" && before.ResultNumber() == call.Descriptor()) return 1;
+    return 0;
+  }
+  return -1;
+}
+
+std::string FailureLine(int code, int site, int error) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code, site, error);
+  return line;
+}
+
+struct Scenario {
+  const char* why;
+  const char* program;
+  Files files;
+  std::string input;
+  std::string output;
+};
+
+// A translation table of 400 codes and a CC3 map of 2000 element lines, so
+// that the map is read and the result written in several blocks.
+const std::string kTable = [] {
+  std::string table = "fault table\r\n&\r\n";
+  for (int i = 0; i < 400; ++i) {
+    table += "name" + std::to_string(i) + "\t" + std::to_string(i) + "\t" +
+             std::to_string(i % 7 == 0 ? i + 1 : i) + "\tdescription\r\n";
+  }
+  return table + "#\r\n";
+}();
+
+const std::string kCc3Map = [] {
+  std::string map = "10\n2\n3\n4\n5\n6\n7\nfree\n&\n";
+  for (int i = 0; i < 2000; ++i) {
+    map += "e" + std::to_string(i);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 400);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i * k) % 90);
+    map += "\n";
+  }
+  return map + "#\nend\n";
+}();
+
+const std::string kCc2Map = [] {
+  std::string map = "41\r";
+  for (int i = 0; i < 3000; ++i) {
+    map += "element" + std::to_string(i);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string(k);
+    map += "\t" + std::to_string(i % 50) + "\r";
+  }
+  return map;
+}();
+
+const Scenario kScenarios[] = {
+    {"Tarsel, map.txt into MAP-CC2", TARSEL_PATH,
+     {{"table.txt", kTable}, {"map.txt", kCc3Map}}, "table.txt\nmap.txt\nyes\n", "MAP-CC2"},
+    {"Tarsel, the map named MAP-CC2", TARSEL_PATH,
+     {{"table.txt", kTable}, {"MAP-CC2", kCc3Map}}, "table.txt\nMAP-CC2\nyes\n", "MAP-CC2"},
+    {"Tarsel, the table named MAP-CC2", TARSEL_PATH,
+     {{"MAP-CC2", kTable}, {"map.txt", kCc3Map}}, "MAP-CC2\nmap.txt\nno\n", "MAP-CC2"},
+    {"Vennick, map.txt into MAPE-CC2", VENNICK_PATH, {{"map.txt", kCc2Map}},
+     "map.txt\n0\n100\n", "MAPE-CC2"},
+    {"Vennick, the map named NEWE-CC3.txt", VENNICK_PATH, {{"NEWE-CC3.txt", kCc3Map}},
+     "NEWE-CC3.txt\n-5\n5\n", "NEWE-CC3.txt"},
+};
+
+bool CanTrace() {
+  if (RunsUnderWine()) return false;
+  static const bool works = TracerWorks();
+  return works;
+}
+
+// Skips where strace cannot run, except in CI, which installs it.
+#define REQUIRE_TRACER()                                                     \
+  do {                                                                       \
+    if (!CanTrace()) {                                                       \
+      if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here"; \
+      GTEST_SKIP() << "strace is not available";                             \
+    }                                                                        \
+  } while (false)
+
+class EveryCallFails : public testing::TestWithParam<size_t> {};
+
+TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
+  REQUIRE_TRACER();
+  const Scenario& scenario = kScenarios[GetParam()];
+  SCOPED_TRACE(scenario.why);
+  LogDirectory logs;
+  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  ASSERT_EQ(0, baseline.result.exitStatus) << Visible(baseline.result.console);
+  ASSERT_EQ(std::string::npos, baseline.result.console.find("Runtime error"));
+
+  int faults = 0;
+  for (size_t index = baseline.trace.programStart; index < baseline.trace.calls.size(); ++index) {
+    const TracedCall& call = baseline.trace.calls[index];
+    const int site = SiteOf(baseline.trace, index);
+    if (site < 0) continue;
+    for (const Fault& fault : kFaults) {
+      SCOPED_TRACE(std::string(fault.name) + " at " + call.name + "(" + call.arguments + "), call " +
+                   std::to_string(index) + ", the " + std::to_string(call.ordinal) + ". of its name");
+      const std::string log = logs.Path("faulted");
+      const RunResult result = ::Run(Traced(
+          plain, log, call.name + ":error=" + fault.name + ":when=" + std::to_string(call.ordinal)));
+      ++faults;
+      ExpectTamperedAsPlanned(baseline, index, log);
+      EXPECT_EQ("", result.errors);
+      if (site == 0) {
+        // Not the program's concern: the run goes on as without the fault.
+        EXPECT_EQ(baseline.result.exitStatus, result.exitStatus);
+        EXPECT_BYTES(baseline.result.console, result.console);
+        EXPECT_FILES(baseline.result.files, result.files);
+        continue;
+      }
+      EXPECT_EQ(fault.code, result.exitStatus);
+      const std::string line = FailureLine(fault.code, site, fault.error);
+      ASSERT_GE(result.console.size(), line.size()) << Visible(result.console);
+      EXPECT_BYTES(line, result.console.substr(result.console.size() - line.size()));
+      const std::string before = result.console.substr(0, result.console.size() - line.size());
+      EXPECT_EQ(std::string::npos, before.find("Runtime error"));
+      // What was shown before the failure line is what the run without the
+      // fault had shown by then; a failed console write loses its piece.
+      EXPECT_BYTES(baseline.result.console.substr(0, before.size()), before);
+      const size_t shown = ConsoleBytesBefore(baseline.trace, index);
+      if (call.name == "write" && call.Descriptor() == 1) {
+        EXPECT_EQ(shown, before.size());
+      } else {
+        EXPECT_LE(shown, before.size());
+      }
+      ExpectNothingLost(baseline, index, false, result);
+      if (HasFatalFailure()) return;
+    }
+  }
+  std::cout << scenario.why << ": " << faults << " faults injected\n";
+  EXPECT_GT(faults, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, EveryCallFails,
+                         testing::Range<size_t>(0, std::size(kScenarios)));
+
+// Ctrl-C at every call after the interrupt handler is in place: at each
+// prompt's wait and read, during the passes, while the output is closed,
+// synced and put in place, and during the closing messages.
+class EveryCallInterrupted : public testing::TestWithParam<size_t> {};
+
+TEST_P(EveryCallInterrupted, EndsWith255AndLosesNothing) {
+  REQUIRE_TRACER();
+  const Scenario& scenario = kScenarios[GetParam()];
+  SCOPED_TRACE(scenario.why);
+  LogDirectory logs;
+  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  ASSERT_EQ(0, baseline.result.exitStatus);
+
+  int interrupts = 0;
+  for (size_t index = baseline.trace.handlerInstalled + 1; index < baseline.trace.calls.size();
+       ++index) {
+    const TracedCall& call = baseline.trace.calls[index];
+    SCOPED_TRACE("Ctrl-C at " + call.name + "(" + call.arguments + "), call " +
+                 std::to_string(index) + ", the " + std::to_string(call.ordinal) + ". of its name");
+    const std::string log = logs.Path("interrupted");
+    const RunResult result = ::Run(
+        Traced(plain, log, call.name + ":signal=SIGINT:when=" + std::to_string(call.ordinal)));
+    ++interrupts;
+    ExpectTamperedAsPlanned(baseline, index, log);
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_EQ("", result.errors);
+    EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
+    EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
+    EXPECT_LE(ConsoleBytesBefore(baseline.trace, index), result.console.size());
+    // The call itself is made: a signal does not stop a rename.
+    ExpectNothingLost(baseline, index, true, result);
+    if (HasFatalFailure()) return;
+  }
+  std::cout << scenario.why << ": " << interrupts << " interrupts\n";
+  EXPECT_GT(interrupts, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, EveryCallInterrupted,
+                         testing::Range<size_t>(0, std::size(kScenarios)));
+
+// ---------------------------------------------------------------------------
+// A disk that is really full: a file system of 64 KiB in a mount namespace
+// of the test's own. The map fits on it, but not its converted copy.
+
+class FullDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunsUnderWine()) GTEST_SKIP() << "the Windows programs see no mount of their own";
+    if (!namespaceReady_) {
+      // Mounts made from now on stay within this test process.
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "no mount namespace: " << std::strerror(errno);
+        GTEST_SKIP() << "no mount namespace: " << std::strerror(errno);
+      }
+      namespaceReady_ = true;
+    }
+  }
+
+  // A run in a directory that is a tiny file system holding `files`.
+  RunResult RunOnSmallDisk(const char* program, const Files& files, const std::string& input) {
+    ProgramRun run{program, {}, input, {}, ""};
+    run.prepare = [&files](const std::string& directory) {
+      ASSERT_EQ(0, mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=64k"))
+          << std::strerror(errno);
+      for (const auto& [name, content] : files) WriteWhole(directory + "/" + name, content);
+    };
+    run.examine = [](const std::string& directory) { umount(directory.c_str()); };
+    return ::Run(run);
+  }
+
+  static bool namespaceReady_;
+};
+
+bool FullDisk::namespaceReady_ = false;
+
+// A CC2 map of 40 KiB: its copy does not fit beside it.
+const std::string kLargeCc2Map = [] {
+  std::string map = "41\rsecond\rthird\rfourth\r&\r";
+  while (map.size() < 40 * 1024) {
+    map += "element";
+    for (int k = 0; k < 16; ++k) map += "\t0";
+    map += "\t7\r";
+  }
+  return map + "#\r";
+}();
+
+TEST_F(FullDisk, FailsWith101AndKeepsTheInput) {
+  struct Row {
+    const char* program;
+    Files files;
+    std::string input;
+    std::string output;
+    bool outputIsInput;
+    const char* why;
+  };
+  const std::string table = "t\r\n&\r\nn\t0\t0\td\r\n#\r\n";
+  const Row rows[] = {
+      {VENNICK_PATH, {{"map.txt", kLargeCc2Map}}, "map.txt\n0\n10\n", "MAPE-CC2", false,
+       "Vennick writing MAPE-CC2 beside the map"},
+      {VENNICK_PATH, {{"MAPE-CC2", kLargeCc2Map}}, "MAPE-CC2\n0\n10\n", "MAPE-CC2", true,
+       "Vennick with the map named MAPE-CC2"},
+      {TARSEL_PATH, {{"table.txt", table}, {"map.txt", kLargeCc2Map}}, "table.txt\nmap.txt\nno\n",
+       "MAP-CC2", false, "Tarsel writing MAP-CC2 beside the map"},
+      {TARSEL_PATH, {{"table.txt", table}, {"MAP-CC2", kLargeCc2Map}}, "table.txt\nMAP-CC2\nno\n",
+       "MAP-CC2", true, "Tarsel with the map named MAP-CC2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunOnSmallDisk(row.program, row.files, row.input);
+    EXPECT_EQ(101, result.exitStatus);
+    const std::string line = "Runtime error 101 at 0004:001C.\r\n";
+    ASSERT_GE(result.console.size(), line.size());
+    EXPECT_BYTES(line, result.console.substr(result.console.size() - line.size()));
+    if (row.outputIsInput) {
+      // The map is all there, and the scratch copy is gone.
+      EXPECT_FILES(row.files, result.files);
+    } else {
+      for (const auto& [name, content] : row.files) EXPECT_BYTES(content, result.files.at(name));
+      ASSERT_EQ(1u, result.files.count(row.output));
+      EXPECT_EQ(row.files.size() + 1, result.files.size());
+      // The disk held a part of the output, less than all of it.
+      EXPECT_GT(result.files.at(row.output).size(), 0u);
+    }
+  }
+}
+
+// The translation table is read and closed before MAP-CC2 is created; a
+// table under that name survives every ending but a completed run.
+TEST(TableNamedAsOutput, KeptUnlessTheRunCompletes) {
+  struct Row {
+    Files files;
+    Prepare prepare;
+    std::string answers;
+    int exitStatus;
+    bool completes;
+    const char* why;
+  };
+  const std::string table = "t\r\n&\r\nn\t0\t5\td\r\n#\r\n";
+  const std::string map = "10\n2\n3\n4\n5\n6\n7\n&\ne\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t3\n#\n";
+  const Row rows[] = {
+      {{{"MAP-CC2", table}, {"map.txt", "11 no map\r\n"}}, {}, "MAP-CC2\nmap.txt\nno\n", 0, false,
+       "a map without a header signature"},
+      {{{"MAP-CC2", table}, {"map.txt", "10\n2\n3\n4\n5\n6\n7\nfree\n"}}, {},
+       "MAP-CC2\nmap.txt\nno\n", 0, false, "a map without a section-start line"},
+      {{{"MAP-CC2", table}}, {}, "MAP-CC2\nmap.txt\nno\n", 2, false, "a missing map"},
+      {{{"MAP-CC2", table}}, MakeDirectory("maps"), "MAP-CC2\nmaps\nno\n", 5, false,
+       "a directory named as the map"},
+      {{{"MAP-CC2", table}, {"map.txt", map}}, {}, "MAP-CC2\nmap.txt\nno\n", 0, true,
+       "a completed run"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = ::Run(ProgramRun{TARSEL_PATH, row.files, row.answers, row.prepare, ""});
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    Files expected = row.files;
+    if (row.prepare) expected["maps"] = "<directory>";
+    if (row.completes) {
+      expected["MAP-CC2"] = "41\r3\r4\r7\r&\re";
+      for (int k = 0; k < 16; ++k) expected["MAP-CC2"] += "\t5";
+      expected["MAP-CC2"] += "\t3\r#\r";
+    }
+    EXPECT_FILES(expected, result.files);
+  }
+}
+
+// A replaced output gets the mode that a newly created file would have had,
+// whatever mode the input under its name had.
+TEST(ReplacedOutput, HasTheModeOfANewFile) {
+  struct Row {
+    mode_t umask;
+    mode_t inputMode;
+  };
+  const Row rows[] = {{022, 0600}, {077, 0644}, {002, 0400}, {027, 0666}};
+  // Code 0 becomes 5, so that the result differs from the map.
+  const std::string table = "t\r\n&\r\nn\t0\t5\td\r\n#\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE("umask " + std::to_string(row.umask) + ", input mode " + std::to_string(row.inputMode));
+    for (const bool tarsel : {true, false}) {
+      const std::string output = tarsel ? "MAP-CC2" : "MAPE-CC2";
+      ProgramRun run{tarsel ? TARSEL_PATH : VENNICK_PATH,
+                     {{output, kLargeCc2Map}, {"table.txt", table}},
+                     tarsel ? "table.txt\nMAP-CC2\nno\n" : "MAPE-CC2\n0\n10\n",
+                     {},
+                     ""};
+      mode_t saved = 0;
+      run.prepare = [&](const std::string& directory) {
+        ASSERT_EQ(0, chmod((directory + "/" + output).c_str(), row.inputMode));
+        saved = umask(row.umask);
+      };
+      mode_t mode = 0;
+      run.examine = [&](const std::string& directory) {
+        umask(saved);
+        struct stat status;
+        ASSERT_EQ(0, stat((directory + "/" + output).c_str(), &status));
+        mode = status.st_mode & 07777;
+      };
+      const RunResult result = ::Run(run);
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_TRUE(kLargeCc2Map != result.files.at(output)) << output << " was not replaced";
+      EXPECT_EQ(0666 & ~row.umask, mode) << output;
+    }
+  }
+}
+
+}  // namespace

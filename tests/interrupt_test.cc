@@ -1,0 +1,213 @@
+// Ctrl-C where users press it: at each prompt of both programs, the
+// output named as usual or in place of the input, and in the middle of
+// every pass over a map of several megabytes. Each interrupt ends the run
+// with exit status 255 and no failure line, shows what the program had
+// shown by then, and leaves every input as it was.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_run.h"
+#include "tests/syscall_trace.h"
+
+namespace {
+
+const std::string kTable =
+    "interrupt table\r\n&\r\nopen\t0\t0\tground\r\ngrass\t1\t2\tfield\r\nroad\t2\t2\troad\r\n#\r\n";
+const std::string kCc3Map =
+    "10\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\n&\n"
+    "e\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n#\n";
+const std::string kCc2Map = "41\re\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t4\r"
+                            "f\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t9\r";
+
+// The console of a complete run up to the end of the `count`-th `prompt`.
+std::string UpToPrompt(const std::string& console, const std::string& prompt, int count) {
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    at = console.find(prompt, i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return "<no such prompt>";
+  }
+  return console.substr(0, at + prompt.size());
+}
+
+TEST(InterruptAtPrompt, EndsWith255AndKeepsEveryInput) {
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;      // given before the prompt; the console input stays open
+    std::string fullAnswers;  // for the complete run the console is compared with
+    std::string prompt;
+    int count;                // the prompt's occurrence
+    std::string waitFor;      // the console text after which Ctrl-C comes
+    bool outputComplete;      // the output is in place by then
+    std::string output;
+    const char* why;
+  };
+  const Files tarselFiles = {{"table.txt", kTable}, {"map.txt", kCc3Map}};
+  const Files tarselAsOutput = {{"table.txt", kTable}, {"MAP-CC2", kCc3Map}};
+  const Files tableAsOutput = {{"MAP-CC2", kTable}, {"map.txt", kCc3Map}};
+  const Files vennickFiles = {{"map.txt", kCc2Map}};
+  const Files vennickAsOutput = {{"MAPE-CC2", kCc2Map}};
+  const std::string table = "enter filename of translation table: ";
+  const std::string map = "enter file name: ";
+  const std::string statistics = "statistics (yes/no) ? ";
+  const std::string minimum = "enter new elevation minimum: ";
+  const std::string maximum = "enter new elevation maximum: ";
+  const Row rows[] = {
+      {TARSEL_PATH, tarselFiles, "", "table.txt\nmap.txt\nyes\n", table, 1, table, false, "MAP-CC2",
+       "Tarsel at the table prompt"},
+      {TARSEL_PATH, tarselFiles, "table.txt\n", "table.txt\nmap.txt\nyes\n", map, 1, map, false,
+       "MAP-CC2", "Tarsel at the map prompt"},
+      {TARSEL_PATH, tarselFiles, "table.txt\nmap.txt\n", "table.txt\nmap.txt\nyes\n", statistics, 1,
+       statistics, true, "MAP-CC2", "Tarsel at the statistics prompt"},
+      {TARSEL_PATH, tarselAsOutput, "table.txt\n", "table.txt\nMAP-CC2\nyes\n", map, 1, map, false,
+       "MAP-CC2", "Tarsel at the map prompt, the map named MAP-CC2"},
+      {TARSEL_PATH, tarselAsOutput, "table.txt\nMAP-CC2\n", "table.txt\nMAP-CC2\nyes\n", statistics,
+       1, statistics, true, "MAP-CC2", "Tarsel at the statistics prompt, the map named MAP-CC2"},
+      {TARSEL_PATH, tableAsOutput, "MAP-CC2\n", "MAP-CC2\nmap.txt\nyes\n", map, 1, map, false,
+       "MAP-CC2", "Tarsel at the map prompt, the table named MAP-CC2"},
+      {TARSEL_PATH, tableAsOutput, "MAP-CC2\nmap.txt\n", "MAP-CC2\nmap.txt\nyes\n", statistics, 1,
+       statistics, true, "MAP-CC2", "Tarsel at the statistics prompt, the table named MAP-CC2"},
+      {VENNICK_PATH, vennickFiles, "", "map.txt\n0\n10\n", map, 1, map, false, "MAPE-CC2",
+       "Vennick at the file prompt"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n", "map.txt\n0\n10\n", minimum, 1, minimum, false,
+       "MAPE-CC2", "Vennick at the minimum prompt"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n0\n", "map.txt\n0\n10\n", maximum, 1, maximum, false,
+       "MAPE-CC2", "Vennick at the maximum prompt"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n10\n5\n", "map.txt\n10\n5\n0\n10\n", minimum, 2,
+       maximum + minimum, false, "MAPE-CC2", "Vennick at the minimum prompt asked again"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n10\n5\n0\n", "map.txt\n10\n5\n0\n10\n", maximum, 2,
+       maximum + minimum + maximum, false, "MAPE-CC2", "Vennick at the maximum prompt asked again"},
+      {VENNICK_PATH, vennickAsOutput, "MAPE-CC2\n", "MAPE-CC2\n0\n10\n", minimum, 1, minimum, false,
+       "MAPE-CC2", "Vennick at the minimum prompt, the map named MAPE-CC2"},
+      {VENNICK_PATH, vennickAsOutput, "MAPE-CC2\n0\n", "MAPE-CC2\n0\n10\n", maximum, 1, maximum,
+       false, "MAPE-CC2", "Vennick at the maximum prompt, the map named MAPE-CC2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult complete = ::Run(ProgramRun{row.program, row.files, row.fullAnswers, {}, ""});
+    ASSERT_EQ(0, complete.exitStatus);
+    const RunResult result =
+        ::Run(ProgramRun{row.program, row.files, row.answers, {}, row.waitFor});
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_EQ("", result.errors);
+    // Everything up to the prompt is shown, and nothing after it.
+    EXPECT_BYTES(UpToPrompt(complete.console, row.prompt, row.count), result.console);
+    Files expected = row.files;
+    if (row.outputComplete) expected[row.output] = complete.files.at(row.output);
+    EXPECT_FILES(expected, result.files);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// In the middle of a pass over a map of several megabytes: Ctrl-C comes
+// with a read of the map file, at the first, the middle and the last read
+// of every pass (at every read when MAPTEXT_EVERY_READ is set), through
+// strace, so that it lands inside the pass however fast the pass runs.
+
+std::string LargeCc2Map() {
+  std::string map = "41\r";
+  for (int i = 0; map.size() < 4'500'000; ++i) {
+    map += "element";
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 3);
+    map += "\t" + std::to_string(i % 97) + "\r";
+  }
+  return map;
+}
+
+std::string LargeCc3Map() {
+  std::string map = "10\n2\n3\n4\n5\n6\n7\n&\n";
+  for (int i = 0; map.size() < 4'500'000; ++i) {
+    map += "element";
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 3);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i * k) % 97);
+    map += "\n";
+  }
+  return map + "#\n";
+}
+
+// The reads of the map in each pass: the calls from an opening of `name`
+// for reading to the closing of its descriptor.
+std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::string& name) {
+  std::vector<std::vector<size_t>> passes;
+  int descriptor = -1;
+  for (size_t i = trace.programStart; i < trace.calls.size(); ++i) {
+    const TracedCall& call = trace.calls[i];
+    if (call.name == "openat" && call.Path() == name &&
+        call.arguments.find("O_RDONLY") != std::string::npos) {
+      descriptor = call.ResultNumber();
+      passes.emplace_back();
+    } else if (descriptor >= 0 && call.Descriptor() == descriptor) {
+      if (call.name == "read") passes.back().push_back(i);
+      if (call.name == "close") descriptor = -1;
+    }
+  }
+  return passes;
+}
+
+bool CanTrace() { return !RunsUnderWine() && TracerWorks(); }
+
+TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
+  if (!CanTrace()) {
+    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
+    GTEST_SKIP() << "strace is not available";
+  }
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::string map;     // the name the map is read under
+    std::string output;
+    size_t passes;       // how often the map is opened
+    const char* why;
+  };
+  const std::string cc2 = LargeCc2Map();
+  const std::string cc3 = LargeCc3Map();
+  const Row rows[] = {
+      {VENNICK_PATH, {{"map.txt", cc2}}, "map.txt\n0\n1000\n", "map.txt", "MAPE-CC2", 3,
+       "Vennick, a CC2 map"},
+      {VENNICK_PATH, {{"NEWE-CC3.txt", cc3}}, "NEWE-CC3.txt\n0\n1000\n", "NEWE-CC3.txt",
+       "NEWE-CC3.txt", 3, "Vennick, a CC3 map named NEWE-CC3.txt"},
+      {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", cc3}}, "table.txt\nmap.txt\nno\n",
+       "map.txt", "MAP-CC2", 2, "Tarsel, a CC3 map"},
+      {TARSEL_PATH, {{"table.txt", kTable}, {"MAP-CC2", cc3}}, "table.txt\nMAP-CC2\nno\n",
+       "MAP-CC2", "MAP-CC2", 2, "Tarsel, a CC3 map named MAP-CC2"},
+  };
+  int interrupts = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    LogDirectory logs;
+    const ProgramRun plain{row.program, row.files, row.answers, {}, ""};
+    const Baseline baseline = RecordBaseline(plain, row.output, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    const std::vector<std::vector<size_t>> passes = ReadsByPass(baseline.trace, row.map);
+    ASSERT_EQ(row.passes, passes.size());
+    for (const std::vector<size_t>& reads : passes) {
+      ASSERT_FALSE(reads.empty());
+      const std::vector<size_t> chosen =
+          std::getenv("MAPTEXT_EVERY_READ") != nullptr
+              ? reads
+              : std::vector<size_t>{reads.front(), reads[reads.size() / 2], reads.back()};
+      for (const size_t index : chosen) {
+        const TracedCall& call = baseline.trace.calls[index];
+        SCOPED_TRACE("Ctrl-C at the " + std::to_string(call.ordinal) + ". read, call " +
+                     std::to_string(index));
+        const std::string log = logs.Path("interrupted");
+        const RunResult result =
+            ::Run(Traced(plain, log, "read:signal=SIGINT:when=" + std::to_string(call.ordinal)));
+        ++interrupts;
+        ExpectTamperedAsPlanned(baseline, index, log);
+        EXPECT_EQ(255, result.exitStatus);
+        EXPECT_EQ("", result.errors);
+        EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
+        EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
+        ExpectNothingLost(baseline, index, true, result);
+      }
+    }
+  }
+  std::cout << interrupts << " interrupts during passes\n";
+}
+
+}  // namespace
