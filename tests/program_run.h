@@ -47,9 +47,10 @@ const std::vector<std::string>& Launcher();
 // under Wine: the launcher tells.
 bool RunsUnderWine();
 
-// The failure line's second group, the platform's own error number:
-// `posix` (errno) for the programs built here, `windows` (GetLastError)
-// under Wine. PlatformError("0002", "0003") for a missing directory.
+// What the platform of the programs decides in a failure line: `posix` for
+// the programs built here, `windows` under Wine. Above all the second
+// group, the platform's own error number (errno, GetLastError):
+// PlatformError("0002", "0003") for a missing directory.
 std::string PlatformError(const std::string& posix, const std::string& windows);
 
 // The console text as a terminal shows it: each line progress counter
