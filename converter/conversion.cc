@@ -11,7 +11,6 @@ constexpr std::string_view kOutputName = "MAP-CC2";
 constexpr std::string_view kWreckText = "84";  // stands in for a code the table lacks
 constexpr int16_t kFirstCodeField = 2;
 constexpr int16_t kLastCodeField = 17;
-constexpr int16_t kElevationField = 18;
 const ShortText kEmptyLine{};  // ends a line written piece by piece
 
 // The decimal text of a translated code, as the element lines write it.

@@ -8,9 +8,14 @@
 #include "maptext/maplines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const int16_t n = static_cast<int16_t>(static_cast<uint16_t>(data[0] | data[1] << 8));
-  const ShortText line = Text(Bytes(data + 2, size - 2));
+  if (size < 3) return 0;
+  // Mostly the field numbers that a line can hold, -2 to 237; now and then
+  // any 16-bit number.
+  const bool wide = data[0] >= 240;
+  const int16_t n = wide ? static_cast<int16_t>(static_cast<uint16_t>(data[1] | data[2] << 8))
+                         : static_cast<int16_t>(data[0] - 2);
+  const size_t skip = wide ? 3 : 1;
+  const ShortText line = Text(Bytes(data + skip, size - skip));
 
   // The runs of characters other than TAB and LF, in order.
   std::vector<std::string> runs;

@@ -148,18 +148,25 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
 
   int faults = 0;
   for (size_t index = baseline.trace.programStart; index < baseline.trace.calls.size(); ++index) {
-    const TracedCall& call = baseline.trace.calls[index];
-    const int site = SiteOf(baseline.trace, index);
-    if (site < 0) continue;
+    if (SiteOf(baseline.trace, index) < 0) continue;
     for (const Fault& fault : kFaults) {
-      SCOPED_TRACE(std::string(fault.name) + " at " + call.name + "(" + call.arguments + "), call " +
-                   std::to_string(index) + ", the " + std::to_string(call.ordinal) + ". of its name");
-      const std::string log = logs.Path("faulted");
-      const RunResult result = ::Run(Traced(
-          plain, log, call.name + ":error=" + fault.name + ":when=" + std::to_string(call.ordinal)));
-      ++faults;
-      ExpectTamperedAsPlanned(baseline, index, log);
+      const TamperedRun run = RunTampered(baseline, index, std::string("error=") + fault.name,
+                                          logs.Path("faulted"));
+      const RunResult& result = run.result;
       EXPECT_EQ("", result.errors);
+      if (run.hit == std::string::npos) {
+        // The run made fewer calls of that name than the baseline and none
+        // failed: it went on as without the fault.
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_BYTES(baseline.result.console, result.console);
+        EXPECT_FILES(baseline.result.files, result.files);
+        continue;
+      }
+      const TracedCall& call = run.trace.calls[run.hit];
+      SCOPED_TRACE(std::string(fault.name) + " at " + call.name + "(" + call.arguments + "), call " +
+                   std::to_string(run.hit) + ", the " + std::to_string(call.ordinal) + ". of its name");
+      const int site = SiteOf(run.trace, run.hit);
+      ++faults;
       if (site == 0) {
         // Not the program's concern: the run goes on as without the fault.
         EXPECT_EQ(baseline.result.exitStatus, result.exitStatus);
@@ -176,13 +183,13 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
       // What was shown before the failure line is what the run without the
       // fault had shown by then; a failed console write loses its piece.
       EXPECT_BYTES(baseline.result.console.substr(0, before.size()), before);
-      const size_t shown = ConsoleBytesBefore(baseline.trace, index);
+      const size_t shown = ConsoleBytesBefore(run.trace, run.hit);
       if (call.name == "write" && call.Descriptor() == 1) {
         EXPECT_EQ(shown, before.size());
       } else {
         EXPECT_LE(shown, before.size());
       }
-      ExpectNothingLost(baseline, index, false, result);
+      ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, false), result);
       if (HasFatalFailure()) return;
     }
   }
@@ -210,21 +217,25 @@ TEST_P(EveryCallInterrupted, EndsWith255AndLosesNothing) {
   int interrupts = 0;
   for (size_t index = baseline.trace.handlerInstalled + 1; index < baseline.trace.calls.size();
        ++index) {
-    const TracedCall& call = baseline.trace.calls[index];
-    SCOPED_TRACE("Ctrl-C at " + call.name + "(" + call.arguments + "), call " +
-                 std::to_string(index) + ", the " + std::to_string(call.ordinal) + ". of its name");
-    const std::string log = logs.Path("interrupted");
-    const RunResult result = ::Run(
-        Traced(plain, log, call.name + ":signal=SIGINT:when=" + std::to_string(call.ordinal)));
-    ++interrupts;
-    ExpectTamperedAsPlanned(baseline, index, log);
-    EXPECT_EQ(255, result.exitStatus);
+    const TamperedRun run = RunTampered(baseline, index, "signal=SIGINT", logs.Path("interrupted"));
+    const RunResult& result = run.result;
     EXPECT_EQ("", result.errors);
+    if (run.hit == std::string::npos) {
+      // No such call in this run: it ended as without Ctrl-C.
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_FILES(baseline.result.files, result.files);
+      continue;
+    }
+    const TracedCall& call = run.trace.calls[run.hit];
+    SCOPED_TRACE("Ctrl-C at " + call.name + "(" + call.arguments + "), call " +
+                 std::to_string(run.hit) + ", the " + std::to_string(call.ordinal) + ". of its name");
+    ++interrupts;
+    EXPECT_EQ(255, result.exitStatus);
     EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
     EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
-    EXPECT_LE(ConsoleBytesBefore(baseline.trace, index), result.console.size());
+    EXPECT_LE(ConsoleBytesBefore(run.trace, run.hit), result.console.size());
     // The call itself is made: a signal does not stop a rename.
-    ExpectNothingLost(baseline, index, true, result);
+    ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, true), result);
     if (HasFatalFailure()) return;
   }
   std::cout << scenario.why << ": " << interrupts << " interrupts\n";

@@ -194,16 +194,18 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
         const TracedCall& call = baseline.trace.calls[index];
         SCOPED_TRACE("Ctrl-C at the " + std::to_string(call.ordinal) + ". read, call " +
                      std::to_string(index));
-        const std::string log = logs.Path("interrupted");
-        const RunResult result =
-            ::Run(Traced(plain, log, "read:signal=SIGINT:when=" + std::to_string(call.ordinal)));
+        const TamperedRun run =
+            RunTampered(baseline, index, "signal=SIGINT", logs.Path("interrupted"));
+        const RunResult& result = run.result;
+        // The reads of files do not depend on the clock: each run makes them all.
+        ASSERT_NE(std::string::npos, run.hit);
+        EXPECT_EQ(call.Key(), run.trace.calls[run.hit].Key());
         ++interrupts;
-        ExpectTamperedAsPlanned(baseline, index, log);
         EXPECT_EQ(255, result.exitStatus);
         EXPECT_EQ("", result.errors);
         EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
         EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
-        ExpectNothingLost(baseline, index, true, result);
+        ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, true), result);
       }
     }
   }

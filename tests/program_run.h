@@ -18,8 +18,8 @@ struct ProgramRun {
   // When not empty: the console input stays open, and once the console
   // output holds this text the program gets SIGINT.
   std::string interruptAfter;
-  // When not empty: the command that the program runs under (a tracer, a
-  // private mount namespace), with the program's path appended.
+  // When not empty: the command that the program runs under (a tracer),
+  // with the program's path appended.
   std::vector<std::string> prefix = {};
   // Called with the directory after the run, before it is removed, for
   // what `RunResult::files` does not hold (file modes, a mount to undo).

@@ -578,9 +578,12 @@ void TarselRun(const Settings& settings, int shard, int index, Tally& tally) {
   const Script script = MakeScript(rng, pieces);
   const std::string& brokenScript = script.text;
   const bool scriptIntact = script.intact == pieces.size();
-  // A file is an input of the run when its name reaches the program.
+  // A file is an input of the run when its name reaches the program. A
+  // table read from the console input can hold a Ctrl-Z or lack its end
+  // line, and then takes the answers after it for its own.
   if (script.intact > tableAnswer && typedTable == tableName) placement.inputs.insert(tableName);
-  if (script.intact > mapAnswer && (typedMap == mapName || (asOutput && typedMap == "./MAP-CC2"))) {
+  if (script.intact > mapAnswer && !tableFromConsole &&
+      (typedMap == mapName || (asOutput && typedMap == "./MAP-CC2"))) {
     placement.inputs.insert(mapName);
   }
 

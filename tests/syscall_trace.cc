@@ -64,6 +64,9 @@ std::string TracedCall::Key() const {
     }
   } else if (name == "newfstatat") {
     key += std::to_string(Descriptor()) + " " + Path();
+  } else if (name == "write") {
+    // The descriptor and the number of bytes.
+    key += std::to_string(Descriptor()) + " " + arguments.substr(arguments.rfind(", ") + 2);
   } else {
     key += std::to_string(Descriptor());
   }
@@ -167,9 +170,6 @@ Baseline RecordBaseline(const ProgramRun& run, const std::string& output,
   const std::string log = logs.Path("baseline");
   baseline.result = Run(Traced(run, log));
   baseline.trace = ReadTrace(log);
-  for (size_t i = 0; i < baseline.trace.calls.size(); ++i) {
-    if (baseline.trace.calls[i].name == "rename") baseline.renameIndex = i;
-  }
   return baseline;
 }
 
@@ -184,22 +184,32 @@ size_t ConsoleBytesBefore(const Trace& trace, size_t index) {
   return bytes;
 }
 
-void ExpectTamperedAsPlanned(const Baseline& baseline, size_t index, const std::string& log) {
-  const Trace tampered = ReadTrace(log);
-  std::vector<const TracedCall*> injected;
-  for (const TracedCall& call : tampered.calls) {
-    if (call.injected) injected.push_back(&call);
+TamperedRun RunTampered(const Baseline& baseline, size_t index, const std::string& how,
+                        const std::string& log) {
+  const TracedCall& planned = baseline.trace.calls[index];
+  const std::string tamper = planned.name + ":" + how + ":when=" + std::to_string(planned.ordinal);
+  TamperedRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run.result = Run(Traced(baseline.run, log, tamper));
+    run.trace = ReadTrace(log);
+    run.hit = std::string::npos;
+    for (size_t i = 0; i < run.trace.calls.size(); ++i) {
+      if (run.trace.calls[i].injected) run.hit = i;
+    }
+    if (run.hit != std::string::npos && run.trace.calls[run.hit].Key() == planned.Key()) break;
   }
-  ASSERT_EQ(1u, injected.size()) << "calls tampered with";
-  EXPECT_EQ(baseline.trace.calls[index].Key(), injected[0]->Key());
-  EXPECT_EQ(baseline.trace.calls[index].ordinal, injected[0]->ordinal);
+  return run;
 }
 
-void ExpectNothingLost(const Baseline& baseline, size_t index, bool callDone,
-                       const RunResult& result) {
-  const bool replacedBefore =
-      baseline.renameIndex != std::string::npos &&
-      (index > baseline.renameIndex || (callDone && index == baseline.renameIndex));
+bool ReplacedBefore(const Trace& trace, size_t hit, bool callDone) {
+  for (size_t i = trace.programStart; i < trace.calls.size() && (i < hit || (callDone && i == hit));
+       ++i) {
+    if (trace.calls[i].name == "rename" && trace.calls[i].result.rfind("0", 0) == 0) return true;
+  }
+  return false;
+}
+
+void ExpectNothingLost(const Baseline& baseline, bool replacedBefore, const RunResult& result) {
   const auto complete = baseline.result.files.find(baseline.output);
   for (const auto& [name, content] : result.files) {
     if (baseline.run.files.count(name) == 0 && name != baseline.output) {

@@ -69,7 +69,6 @@ struct Baseline {
   std::string output;  // the fixed output name of the run
   RunResult result;
   Trace trace;
-  size_t renameIndex = std::string::npos;  // the call that put the output in place
 };
 
 Baseline RecordBaseline(const ProgramRun& run, const std::string& output,
@@ -78,15 +77,28 @@ Baseline RecordBaseline(const ProgramRun& run, const std::string& output,
 // The bytes that reached the console output before the call at `index`.
 size_t ConsoleBytesBefore(const Trace& trace, size_t index);
 
-// The tampered run's log in `log` shows one call tampered with, the one at
-// `index` of the baseline.
-void ExpectTamperedAsPlanned(const Baseline& baseline, size_t index, const std::string& log);
+// A run with one call tampered with.
+struct TamperedRun {
+  RunResult result;
+  Trace trace;                      // its own calls
+  size_t hit = std::string::npos;   // the call tampered with; npos when none was
+};
 
-// What a run that ended early at the call at `index` must leave: every
-// file of the scenario as it was (the output name holding the complete
-// result when it was put in place by then; `callDone` tells whether the
-// call itself took effect), an output that was not there before absent or
-// holding the first part of the complete result, and nothing else, no
-// scratch file in particular.
-void ExpectNothingLost(const Baseline& baseline, size_t index, bool callDone,
-                       const RunResult& result);
+// Runs the baseline's run with the call at `index` tampered with: `how` is
+// "error=ENOSPC" or "signal=SIGINT". The run is made again, up to three
+// times in all, when it hits another call than the planned one, as happens
+// when the clock decides on one console write more or less than in the
+// baseline; the last run is judged by the call it hit.
+TamperedRun RunTampered(const Baseline& baseline, size_t index, const std::string& how,
+                        const std::string& log);
+
+// True when the run put its output in place before the call at `hit`, or
+// with it when `callDone` (a signal does not stop the call it comes with).
+bool ReplacedBefore(const Trace& trace, size_t hit, bool callDone);
+
+// What a run that ended early must leave: every file of the scenario as it
+// was (the output name holding the complete result when the output was put
+// in place by then), an output that was not there before absent or holding
+// the first part of the complete result, and nothing else, no scratch file
+// in particular.
+void ExpectNothingLost(const Baseline& baseline, bool replacedBefore, const RunResult& result);
