@@ -1,10 +1,11 @@
 // What the fuzz targets share: a check of a law that stops the run loudly,
-// and the bytes of an input as text.
+// the bytes of an input as text, and what the console input makes of them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 // A broken law is a crash for libFuzzer, which keeps the input.
@@ -18,4 +19,14 @@
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// What the console input presents: LF after anything but CR becomes CR LF.
+inline std::string AsConsolePresentsIt(std::string_view bytes) {
+  std::string presented;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) presented += '\r';
+    presented += bytes[i];
+  }
+  return presented;
 }

@@ -75,15 +75,6 @@ class Answers {
   size_t at_ = 0;
 };
 
-std::string AsConsolePresentsIt(std::string_view bytes) {
-  std::string presented;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == kLf && (i == 0 || bytes[i - 1] != kCr)) presented += kCr;
-    presented += bytes[i];
-  }
-  return presented;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

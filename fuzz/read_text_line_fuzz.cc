@@ -29,16 +29,6 @@ std::vector<std::string> ExpectedLines(const std::string& bytes) {
   return lines;
 }
 
-// What the console input presents: LF after anything but CR becomes CR LF.
-std::string AsConsolePresentsIt(std::string_view bytes) {
-  std::string presented;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == kLf && (i == 0 || bytes[i - 1] != kCr)) presented += kCr;
-    presented += bytes[i];
-  }
-  return presented;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -31,20 +31,8 @@ using namespace std::string_literals;
 namespace {
 
 // Text files are read and written in a fresh directory of their own.
-class TextFileTest : public testing::Test {
+class TextFileTest : public InFreshDirectory {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/console_test.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
   // Every line the standard line input gives from `bytes` while the text
   // has not ended. Further calls at the end must give empty lines.
   std::vector<std::string> TextLinesOf(const std::string& bytes) {
@@ -67,20 +55,6 @@ class TextFileTest : public testing::Test {
     return lines;
   }
 
-  // The bytes that `write` leaves in a freshly created file.
-  template <typename Write>
-  std::string WrittenBytes(Write write) {
-    CreateTextForWriting(file_, Text("out.txt"));
-    write(file_);
-    CloseText(file_);
-    return ReadWhole("out.txt");
-  }
-
-  TextFile file_;
-  std::filesystem::path directory_;
-
- private:
-  std::filesystem::path previous_;
 };
 
 TEST_F(TextFileTest, ReadTextLineCases) {

@@ -25,20 +25,8 @@ std::string Field(const std::string& line, int16_t n) {
 }
 
 // Map files are read and written in a fresh directory of their own.
-class MapFileTest : public testing::Test {
+class MapFileTest : public InFreshDirectory {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/maplines_test.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
   // Every line `ReadMapLine` gives from `bytes` while the text has not
   // ended. One more call at the end must give an empty line.
   std::vector<std::string> MapLinesOf(const std::string& bytes, MapFormat format) {
@@ -59,20 +47,6 @@ class MapFileTest : public testing::Test {
     return lines;
   }
 
-  // The bytes that `write` leaves in a freshly created file.
-  template <typename Write>
-  std::string WrittenBytes(Write write) {
-    CreateTextForWriting(file_, Text("out.txt"));
-    write(file_);
-    CloseText(file_);
-    return ReadWhole("out.txt");
-  }
-
-  TextFile file_;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path directory_;
 };
 
 TEST(FormatOfSignature, Cases) {

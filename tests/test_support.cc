@@ -136,3 +136,16 @@ Prepare MakeHardLink(const std::string& existing, const std::string& name) {
         << name;
   };
 }
+
+void InFreshDirectory::SetUp() {
+  previous_ = std::filesystem::current_path();
+  char pattern[] = "/tmp/maptext-test.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  directory_ = pattern;
+  std::filesystem::current_path(directory_);
+}
+
+void InFreshDirectory::TearDown() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(directory_);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ios>
 #include <map>
@@ -51,3 +52,26 @@ testing::AssertionResult SameFiles(const char* expectedText, const char* actualT
 Prepare MakeDirectory(const std::string& name);
 Prepare MakeSymbolicLink(const std::string& target, const std::string& name);
 Prepare MakeHardLink(const std::string& existing, const std::string& name);
+
+// A test in a fresh temporary directory, entered in SetUp and removed in
+// TearDown, with a text file variable of its own.
+class InFreshDirectory : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The bytes that `write` leaves in a freshly created file.
+  template <typename Write>
+  std::string WrittenBytes(Write write) {
+    CreateTextForWriting(file_, Text("out.txt"));
+    write(file_);
+    CloseText(file_);
+    return ReadWhole("out.txt");
+  }
+
+  TextFile file_;
+  std::filesystem::path directory_;
+
+ private:
+  std::filesystem::path previous_;
+};
