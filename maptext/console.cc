@@ -17,8 +17,8 @@ constexpr int kMaxNumberText = 32;  // characters of an integer answer that coun
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 constexpr int kMaxOpenFiles = 8;
 
-// Files open for reading or writing, for recognising one file under two
-// names and for removing outputs written aside when the program ends early.
+// Files open for reading or writing, for removing outputs written aside
+// when the program ends early.
 TextFile* openFiles[kMaxOpenFiles] = {};
 
 // Every file the run has read from, the console input included. An output
@@ -49,15 +49,17 @@ void Unregister(TextFile& file) {
   }
 }
 
-// Removes every output that was being written aside; the inputs they were
-// to replace stay as they are.
+// Removes the output that `file` was writing aside; the input it was to
+// replace stays as it is.
+void DropScratchFile(TextFile& file) {
+  platform::Close(file.handle);
+  platform::Remove(file.scratchName);
+  file.scratchName[0] = '\0';
+}
+
 void DropScratchFiles() {
   for (TextFile* file : openFiles) {
-    if (file != nullptr && file->scratchName[0] != '\0') {
-      platform::Close(file->handle);
-      platform::Remove(file->scratchName);
-      file->scratchName[0] = '\0';
-    }
+    if (file != nullptr && file->scratchName[0] != '\0') DropScratchFile(*file);
   }
 }
 
@@ -385,17 +387,19 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
   StartOpening(file, name, platformName);
   if (name.length == 0) {
     // The console input cannot start again: it goes on where it stands.
+    // StartConsole has remembered it as an input already.
     file.readsConsole = true;
     file.handle = consoleInput.handle;
-    file.identity = platform::IdentityOf(file.handle);
   } else if (std::strlen(platformName) != file.name.length) {
     // A name holding NUL cannot reach the platform as typed: no such file.
     ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading);
-  } else if (const int error = platform::OpenForReading(platformName, file.handle,
-                                                        file.identity)) {
-    FailWithError(error, FailureSite::OpenForReading, platformName);
+  } else {
+    FileIdentity identity;
+    if (const int error = platform::OpenForReading(platformName, file.handle, identity)) {
+      FailWithError(error, FailureSite::OpenForReading, platformName);
+    }
+    RememberInput(identity);
   }
-  RememberInput(file.identity);
   FinishOpening(file, FileMode::Reading);
 }
 
@@ -427,9 +431,7 @@ void AbandonText(TextFile& file) {
     CloseText(file);
     return;
   }
-  platform::Close(file.handle);
-  platform::Remove(file.scratchName);
-  file.scratchName[0] = '\0';
+  DropScratchFile(file);
   MarkClosed(file);
 }
 

@@ -62,7 +62,6 @@ struct TextFile {
   bool readsConsole = false;         // opened with an empty name: reads the console input
   bool platformEnded = false;        // the platform reported the end; never read again
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
-  FileIdentity identity;             // of an open file
   char scratchName[kScratchNameSize] = {};  // while writing in place of an input: the file written
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read
