@@ -11,7 +11,9 @@ constexpr std::string_view kOutputName = "MAP-CC2";
 constexpr std::string_view kWreckText = "84";  // stands in for a code the table lacks
 constexpr int16_t kFirstCodeField = 2;
 constexpr int16_t kLastCodeField = 17;
-const ShortText kEmptyLine{};  // ends a line written piece by piece
+
+TextFile mapFile;
+TextFile outputFile;  // "MAP-CC2"
 
 // The decimal text of a translated code, as the element lines write it.
 struct CodeText {
@@ -118,7 +120,7 @@ void ConvertElementLines(MapFormat format, ShortText& line) {
     ShowLineProgress(counter);
     ConvertElementLine(line);
     ReadMapLine(mapFile, format, line);
-    counter = static_cast<int16_t>(static_cast<uint16_t>(counter) + 1u);
+    counter = NextLineNumber(counter);
   }
   // The line that brought the text to its end is the last element line,
   // unless it is the end line or what follows a final line end.
@@ -186,8 +188,7 @@ void ConvertElementLine(const ShortText& line) {
   }
   AppendChar(converted, kTab);
   AppendText(converted, NextField(line, position));  // field 18
-  WriteBuiltLine(outputFile, converted);
-  WriteMapLine(outputFile, MapFormat::Cc2, kEmptyLine);
+  WriteMapLine(outputFile, MapFormat::Cc2, converted);
 }
 
 void RunMapConversion() {

@@ -1,30 +1,14 @@
-// Tarsel's entry point: the introduction, the translation table prompt and
-// the loading and checking of the table.
+// The translation table prompt, the loading and checking of the table and
+// the lookups of the conversion.
 #include "converter/table.h"
 
-#include "converter/conversion.h"
 #include "maptext/maplines.h"
 
 TranslationTable translationTable;
-TextFile tableFile;
-TextFile mapFile;
-TextFile outputFile;
 
 namespace {
 
-void PrintIntroduction() {
-  WriteConsoleLine("Tarsel - a CloseCombat map.txt-file converter by Zobrel");
-  WriteConsoleLine("Tarsel 1.0");
-  WriteConsoleLine("be carefull - no I/O-checking is done");
-  WriteConsoleLine("the input file must reside in the same folder as the program");
-  WriteConsoleLine("input format will be:  CC3");
-  WriteConsoleLine("output format will be: CC2");
-  WriteConsoleLine("this little program will convert a CC-map.txt file to CC2-format");
-  WriteConsoleLine("but not the graphics (use one of Quellans Fabrisk tools),");
-  WriteConsoleLine("only the terrain-elements and -elevation definitions are handled.");
-  WriteLineEnd(consoleOutput);
-  WriteConsoleLine("for correct translation it uses an external translation table,");
-}
+TextFile tableFile;  // open only while the table is loaded
 
 ShortText TableText(const ShortText& field) {
   return Text(View(field).substr(0, kTableTextLength));
@@ -116,9 +100,7 @@ void PrintUsageStatistics() {
   }
 }
 
-int main() {
-  StartConsole();
-  PrintIntroduction();
+void AskForTranslationTable() {
   WriteText(consoleOutput, "enter filename of translation table: ");
   ShortText tableName;
   ReadTextLine(consoleInput, tableName);
@@ -126,5 +108,4 @@ int main() {
   WriteInteger(consoleOutput, translationTable.lastIndex + 1);
   WriteConsoleLine(" translation definitions found.");
   WriteLineEnd(consoleOutput);
-  RunMapConversion();
 }

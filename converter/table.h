@@ -1,5 +1,6 @@
-// The start-up of Tarsel and the translation table that maps every CC3
-// terrain element code onto a CC2 code.
+// Tarsel's translation table, which maps every CC3 terrain element code
+// onto a CC2 code: the table prompt, the loading and checking of the table
+// file, and the lookups of the conversion.
 #pragma once
 
 #include <cstdint>
@@ -24,15 +25,13 @@ struct TranslationTable {
   int16_t lastIndex = -1;  // the last loaded entry
 };
 
-// Loaded once by the start-up, read by the conversion run; after loading
-// only the `used` flags change.
+// Set by LoadTranslationTable, read by the lookups of the conversion run;
+// after loading only the `used` flags change.
 extern TranslationTable translationTable;
 
-// The files of a run: the table file, open only while it is loaded; the map
-// file and "MAP-CC2", opened and closed by the conversion run.
-extern TextFile tableFile;
-extern TextFile mapFile;
-extern TextFile outputFile;
+// Asks for the table file, loads it and shows how many definitions it
+// holds. Comes back only with at least one entry, as LoadTranslationTable.
+void AskForTranslationTable();
 
 // Loads the table file `name` into `translationTable` and closes it. Comes
 // back only with at least one entry; a bad table ends the program with its

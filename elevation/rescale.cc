@@ -21,8 +21,6 @@ int16_t AskInteger(std::string_view prompt) {
   return Wrap16(ReadIntegerLine(consoleInput));
 }
 
-const ShortText kEmptyLine{};  // ends a line written piece by piece
-
 // The decimal text of a rescaled elevation.
 struct ElevationText {
   uint8_t length = 0;  // 0 until the text is made
@@ -34,25 +32,57 @@ struct ElevationText {
 // elevations, each of them many times. Indexed by the value's 16 bits.
 ElevationText rescaledTexts[1 << 16];
 
+// What the pass needs to write a line again.
+struct Rescaling {
+  MapFormat inputFormat;     // decides the last elevation field
+  MapFormat outputFormat;    // decides the line end written
+  ElevationRange existing;   // found by the scan
+  ElevationRange target;     // typed by the user
+};
+
 // The rescaled value of `field` when it counts; nothing otherwise.
-void AppendRescaledField(BuiltLine& rebuilt, std::string_view field) {
+void AppendRescaledField(BuiltLine& rebuilt, std::string_view field, const Rescaling& rescaling) {
   if (!IsElevationField(field)) return;
   const int16_t value = ParseLooseInt(field);
   ElevationText& text = rescaledTexts[static_cast<uint16_t>(value)];
   if (text.length == 0) {
-    text.length = static_cast<uint8_t>(
-        FormatInteger(RescaleElevation(value, existingRange, newRange), text.chars));
+    text.length = static_cast<uint8_t>(FormatInteger(
+        RescaleElevation(value, rescaling.existing, rescaling.target), text.chars));
   }
   AppendText(rebuilt, {text.chars, text.length});
 }
 
+// Writes `line` to `output` rebuilt from its fields: fields 1 to 17 as
+// they are, the elevation fields rescaled, single TABs between, and the
+// line end of the output's layout.
+void WriteRescaledLine(TextFile& output, const ShortText& line, const Rescaling& rescaling) {
+  const int16_t last = LastElevationField(rescaling.inputFormat);
+  // The fields are taken in order in one scan of the line.
+  int position = 0;
+  BuiltLine rebuilt;
+  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
+    AppendText(rebuilt, NextField(line, position));
+    AppendChar(rebuilt, kTab);
+  }
+  for (int16_t k = kFirstElevationField; k <= last; ++k) {
+    AppendRescaledField(rebuilt, NextField(line, position), rescaling);
+    if (k < last) AppendChar(rebuilt, kTab);
+  }
+  WriteMapLine(output, rescaling.outputFormat, rebuilt);
+}
+
+TextFile mapFile;
+TextFile outputFile;
+
 }  // namespace
 
-void AskNewRange() {
+ElevationRange AskNewRange() {
+  ElevationRange range;
   do {
-    newRange.min = AskInteger("enter new elevation minimum: ");
-    newRange.max = AskInteger("enter new elevation maximum: ");
-  } while (newRange.min > newRange.max);
+    range.min = AskInteger("enter new elevation minimum: ");
+    range.max = AskInteger("enter new elevation maximum: ");
+  } while (range.min > range.max);
+  return range;
 }
 
 int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
@@ -68,38 +98,23 @@ int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
   return Wrap16(static_cast<int32_t>(target.min) + r);
 }
 
-void WriteRescaledLine(const ShortText& line) {
-  const int16_t last = LastElevationField(inputFormat);
-  // The fields are taken in order in one scan of the line.
-  int position = 0;
-  BuiltLine rebuilt;
-  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
-    AppendText(rebuilt, NextField(line, position));
-    AppendChar(rebuilt, kTab);
-  }
-  for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    AppendRescaledField(rebuilt, NextField(line, position));
-    if (k < last) AppendChar(rebuilt, kTab);
-  }
-  WriteBuiltLine(outputFile, rebuilt);
-  WriteMapLine(outputFile, outputFormat, kEmptyLine);
-}
-
-void RunRescalingPass() {
-  AskNewRange();
-  outputFormat = inputFormat == MapFormat::OldEditorCc2 ? MapFormat::Cc2 : inputFormat;
+void RunRescalingPass(const ScanResult& scan) {
+  const ElevationRange newRange = AskNewRange();
+  const MapFormat outputFormat =
+      scan.format == MapFormat::OldEditorCc2 ? MapFormat::Cc2 : scan.format;
+  const Rescaling rescaling{scan.format, outputFormat, scan.existingRange, newRange};
   const std::string_view outputName =
       outputFormat == MapFormat::Cc2 ? "MAPE-CC2" : "NEWE-CC3.txt";
-  OpenTextForReading(mapFile, mapName);
+  OpenTextForReading(mapFile, scan.mapName);
   CreateTextForWriting(outputFile, Text(outputName));
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
   ShortText line;
   while (!AtEndOfText(mapFile)) {
-    ReadMapLine(mapFile, inputFormat, line);
+    ReadMapLine(mapFile, scan.format, line);
     ShowLineProgress(lineNumber);
-    lineNumber = static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
-    WriteRescaledLine(line);
+    lineNumber = NextLineNumber(lineNumber);
+    WriteRescaledLine(outputFile, line, rescaling);
   }
   CloseText(mapFile);
   CloseText(outputFile);

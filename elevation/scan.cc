@@ -1,28 +1,9 @@
-// Vennick's entry point, the header test and the scan for the existing
-// elevation range.
+// The header test and the scan for the existing elevation range.
 #include "elevation/scan.h"
-
-#include "elevation/rescale.h"
-
-MapFormat inputFormat = MapFormat::Cc2;
-MapFormat outputFormat = MapFormat::Cc2;
-ElevationRange existingRange;
-bool elevationFound = false;
-ElevationRange newRange;
-ShortText mapName;
-TextFile mapFile;
-TextFile outputFile;
 
 namespace {
 
-void PrintIntroduction() {
-  WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");
-  WriteConsoleLine("Vennick 1.0");
-  WriteConsoleLine("be carefull - no I/O-checking is done");
-  WriteConsoleLine("the input file must reside in the same folder as the program");
-  WriteConsoleLine("input format will be:  auto detected");
-  WriteConsoleLine("output format will be: same as input");
-}
+TextFile mapFile;
 
 // Reads the header line, shows the layout it names and gives it; a header
 // line without a signature ends the program.
@@ -68,47 +49,46 @@ bool IsElevationField(std::string_view field) {
   return !field.empty() && field[0] >= '0' && field[0] <= '9';
 }
 
-void ScanElevationRange(TextFile& file, MapFormat format) {
+void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
-  const int16_t last = LastElevationField(format);
+  const int16_t last = LastElevationField(scan.format);
   ShortText line;
   while (!AtEndOfText(file)) {
-    ReadMapLine(file, format, line);
+    ReadMapLine(file, scan.format, line);
     ShowLineProgress(lineNumber);
-    lineNumber = static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
+    lineNumber = NextLineNumber(lineNumber);
     // Fields 1 to 17 are passed over; the elevations follow in one scan.
     int position = 0;
     for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
     for (int16_t k = kFirstElevationField; k <= last; ++k) {
       const std::string_view field = NextField(line, position);
       if (IsElevationField(field)) {
-        Widen(existingRange, ParseLooseInt(field));
-        elevationFound = true;
+        Widen(scan.existingRange, ParseLooseInt(field));
+        scan.elevationFound = true;
       }
     }
   }
 }
 
-int main() {
-  StartConsole();
-  PrintIntroduction();
+ScanResult ScanMapFile() {
+  ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  ReadTextLine(consoleInput, mapName);
-  OpenTextForReading(mapFile, mapName);
-  inputFormat = TestHeader();
+  ReadTextLine(consoleInput, scan.mapName);
+  OpenTextForReading(mapFile, scan.mapName);
+  scan.format = TestHeader();
   CloseText(mapFile);
-  OpenTextForReading(mapFile, mapName);
-  ScanElevationRange(mapFile, inputFormat);
+  OpenTextForReading(mapFile, scan.mapName);
+  ScanElevationRange(mapFile, scan);
   CloseText(mapFile);
   WriteLineEnd(consoleOutput);
   WriteText(consoleOutput, "existing elevation range is: ");
-  WriteInteger(consoleOutput, existingRange.min);
+  WriteInteger(consoleOutput, scan.existingRange.min);
   WriteText(consoleOutput, " - ");
-  WriteInteger(consoleOutput, existingRange.max);
+  WriteInteger(consoleOutput, scan.existingRange.max);
   WriteLineEnd(consoleOutput);
-  if (elevationFound && existingRange.min == existingRange.max) {
+  if (scan.elevationFound && scan.existingRange.min == scan.existingRange.max) {
     WriteConsoleLine("the existing range has zero width: every elevation will become the new minimum");
   }
-  RunRescalingPass();
+  return scan;
 }

@@ -1,5 +1,5 @@
-// Vennick's start-up: the introduction, the recognition of the map file's
-// layout by its header line, and the scan for the existing elevation range.
+// Vennick's first half: the recognition of the map file's layout by its
+// header line, and the scan for the existing elevation range.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +10,26 @@
 
 inline constexpr int16_t kFirstElevationField = 18;
 
-// Lowest and highest elevation. In `existingRange` a negative end has not
-// been seen yet.
+// Lowest and highest elevation. In the scan's existing range a negative end
+// has not been seen yet.
 struct ElevationRange {
   int16_t min = -1;
   int16_t max = -1;
 };
 
-// Set by the header test, read by both passes.
-extern MapFormat inputFormat;
-// Set by the rescaling pass from `inputFormat`; decides the output's line end.
-extern MapFormat outputFormat;
-// Found by the scan, read by the rescaling pass.
-extern ElevationRange existingRange;
-// True once the scan has met a counting elevation field.
-extern bool elevationFound;
-// Typed by the user in the rescaling pass.
-extern ElevationRange newRange;
-// The map file's name as typed; the file is opened with it three times.
-extern ShortText mapName;
-// The map file, and the rescaled copy written by the rescaling pass.
-extern TextFile mapFile;
-extern TextFile outputFile;
+// What the scan found out about the map file; the rescaling pass works
+// from it.
+struct ScanResult {
+  ShortText mapName;                  // as typed; the map is opened with it again
+  MapFormat format = MapFormat::Cc2;  // the layout that the header line names
+  ElevationRange existingRange;       // widened by every counting elevation field
+  bool elevationFound = false;        // true once a counting elevation field was met
+};
+
+// Asks for the map file, tests its header line, scans the map for the
+// existing elevation range and shows it. A header line without a signature
+// ends the program; a failed file operation does not come back.
+ScanResult ScanMapFile();
 
 // The layout that a header line names: Cc3 for "10", OldEditorCc2 for "41"
 // directly followed by LF, Cc2 for any other "41"; nothing otherwise.
@@ -45,7 +43,8 @@ int16_t LastElevationField(MapFormat format);
 bool IsElevationField(std::string_view field);
 inline bool IsElevationField(const ShortText& field) { return IsElevationField(View(field)); }
 
-// Reads `file` from where it stands to the end of its text and widens
-// `existingRange` by every counting elevation field, showing the line
-// progress counter. A failed read does not come back.
-void ScanElevationRange(TextFile& file, MapFormat format);
+// Reads `file` in `scan.format` from where it stands to the end of its
+// text, widens `scan.existingRange` by every counting elevation field and
+// sets `scan.elevationFound` when there is one, showing the line progress
+// counter. A failed read does not come back.
+void ScanElevationRange(TextFile& file, ScanResult& scan);

@@ -5,10 +5,7 @@ namespace {
 
 // Appends `part` to `line` as far as it has room.
 void AppendPart(ShortText& line, std::string_view part) {
-  const size_t room = static_cast<size_t>(kMaxTextLength - line.length);
-  const size_t size = part.size() < room ? part.size() : room;
-  if (size > 0) std::memcpy(line.chars + line.length, part.data(), size);
-  line.length = static_cast<uint8_t>(line.length + size);
+  line.length = static_cast<uint8_t>(AppendBounded(line.chars, line.length, kMaxTextLength, part));
 }
 
 // Appends the characters of `part` other than `dropped`, as far as `line`
@@ -57,9 +54,9 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   }
 }
 
-void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line) {
+void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
   static const char lineEnd[] = {kCr, kLf};
-  WriteText(file, View(line));
+  WriteText(file, line);
   WriteText(file, {lineEnd, format == MapFormat::Cc2 ? 1u : 2u});
 }
 

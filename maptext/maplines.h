@@ -36,7 +36,10 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line);
 
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
-void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line);
+void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);
+inline void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line) {
+  WriteMapLine(file, format, View(line));
+}
 
 // The n-th field of `line` into `field`: fields are separated by runs of TAB
 // and LF. A missing field is empty text; for n below 1 `field` is left as
@@ -62,6 +65,22 @@ inline std::string_view NextField(const ShortText& line, int& position) {
 int16_t ParseLooseInt(std::string_view text);
 inline int16_t ParseLooseInt(const ShortText& text) { return ParseLooseInt(View(text)); }
 
+// The number that the line progress counter shows for the line after
+// `lineNumber`. A pass counts its lines from 1 in 16 bits: 32767 is
+// followed by -32768.
+inline int16_t NextLineNumber(int16_t lineNumber) {
+  return static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
+}
+
+// Copies as much of `text` as fits behind the `length` characters of
+// `chars`, which has room for `capacity`; gives the new length.
+inline int AppendBounded(char* chars, int length, int capacity, std::string_view text) {
+  const size_t room = static_cast<size_t>(capacity - length);
+  const size_t size = text.size() < room ? text.size() : room;
+  if (size > 0) std::memcpy(chars + length, text.data(), size);
+  return length + static_cast<int>(size);
+}
+
 inline constexpr int kMaxBuiltLine = 1024;
 
 // A line put together piece by piece before it goes out in one write. It
@@ -74,18 +93,23 @@ struct BuiltLine {
 };
 
 inline void AppendText(BuiltLine& line, std::string_view text) {
-  const size_t room = static_cast<size_t>(kMaxBuiltLine - line.length);
-  const size_t size = text.size() < room ? text.size() : room;
-  if (size > 0) std::memcpy(line.chars + line.length, text.data(), size);
-  line.length += static_cast<int>(size);
+  line.length = AppendBounded(line.chars, line.length, kMaxBuiltLine, text);
 }
 
 inline void AppendChar(BuiltLine& line, char c) {
   if (line.length < kMaxBuiltLine) line.chars[line.length++] = c;
 }
 
-// Writes what `line` holds, without a line end. A failed write does not
-// come back.
-inline void WriteBuiltLine(TextFile& file, const BuiltLine& line) {
-  WriteText(file, {line.chars, static_cast<size_t>(line.length)});
+inline std::string_view View(const BuiltLine& line) {
+  return {line.chars, static_cast<size_t>(line.length)};
+}
+
+// Writes what `line` holds, without a line end: the first part of a line
+// that WriteMapLine ends. A failed write does not come back.
+inline void WriteBuiltLine(TextFile& file, const BuiltLine& line) { WriteText(file, View(line)); }
+
+// Writes `line` and the line end of `format`, as WriteMapLine does. A
+// failed write does not come back.
+inline void WriteMapLine(TextFile& file, MapFormat format, const BuiltLine& line) {
+  WriteMapLine(file, format, View(line));
 }

@@ -1,0 +1,23 @@
+// Vennick's typical run: the introduction, the scan of the map file for its
+// existing elevation range, then the rescaling pass.
+#include "elevation/rescale.h"
+#include "elevation/scan.h"
+
+namespace {
+
+void PrintIntroduction() {
+  WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");
+  WriteConsoleLine("Vennick 1.0");
+  WriteConsoleLine("be carefull - no I/O-checking is done");
+  WriteConsoleLine("the input file must reside in the same folder as the program");
+  WriteConsoleLine("input format will be:  auto detected");
+  WriteConsoleLine("output format will be: same as input");
+}
+
+}  // namespace
+
+int main() {
+  StartConsole();
+  PrintIntroduction();
+  RunRescalingPass(ScanMapFile());
+}
