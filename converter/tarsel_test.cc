@@ -13,161 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "converter/tarsel_fixtures.h"
 #include "tests/program_run.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Running the program.
-
-
-RunResult RunTarsel(const Files& files, const std::string& input,
-                    const Prepare& prepare = {},
-                    const std::string& interruptAfter = {}) {
-  ProgramRun run;
-  run.program = TARSEL_PATH;
-  run.files = files;
-  run.input = input;
-  run.prepare = prepare;
-  run.interruptAfter = interruptAfter;
-  return Run(run);
-}
-
-Files With(Files files, const std::string& name, const std::string& content) {
-  files[name] = content;
-  return files;
-}
-
-// Every CR LF of `text` replaced by `lineEnd`, as a user types it.
-std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "\r\n") == 0) {
-      result += lineEnd;
-      ++i;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
-}
-
-// ---------------------------------------------------------------------------
-// Fixtures: a table of four entries, maps of both layouts, and the console
-// dialogue around them.
-
-// 0 -> 5, 1 -> 12, 2 -> 2 (unchanged, never in the statistics), 3 -> -7.
-const std::string kTable =
-    "Test table\r\n"
-    "made for the tests\r\n"
-    "&entries\r\n"
-    "none\t0\t5\tempty\r\n"
-    "grass\t1\t12\tfield\r\n"
-    "road\t2\t2\tsame\r\n"
-    "wood\t3\t-7\tforest\r\n"
-    "#\r\n";
-
-const std::string kIntroduction =
-    "Tarsel - a CloseCombat map.txt-file converter by Zobrel\r\n"
-    "Tarsel 1.0\r\n"
-    "be carefull - no I/O-checking is done\r\n"
-    "the input file must reside in the same folder as the program\r\n"
-    "input format will be:  CC3\r\n"
-    "output format will be: CC2\r\n"
-    "this little program will convert a CC-map.txt file to CC2-format\r\n"
-    "but not the graphics (use one of Quellans Fabrisk tools),\r\n"
-    "only the terrain-elements and -elevation definitions are handled.\r\n"
-    "\r\n"
-    "for correct translation it uses an external translation table,\r\n"
-    "enter filename of translation table: ";
-
-const std::string kTableLoaded =
-    "using Test table\r\n"
-    "4 translation definitions found.\r\n"
-    "\r\n";
-
-const std::string kMapQuestion =
-    "now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,\r\n"
-    "it must reside in the same folder as this program.\r\n"
-    "enter file name: ";
-
-const std::string kMapPrompt =
-    kMapQuestion + "resulting output will be written into file MAP-CC2\r\n";
-
-const std::string kClosing =
-    "job done, result in MAP-CC2\r\n"
-    "dont forget to control the elevation values,\r\n"
-    "shrinking the map can be done with Kestrow.exe\r\n"
-    "statistics (yes/no) ? ";
-
-// Everything the console shows before the header test.
-const std::string kBeforeHeader = kIntroduction + kTableLoaded + kMapPrompt;
-
-const std::string kCc3Prologue =
-    "10 test map\r\n"
-    "cc3 only one\r\n"
-    "prologue two\r\n"
-    "prologue three\r\n"
-    "cc3 only two\r\n"
-    "cc3 only three\r\n"
-    "prologue four\r\n";
-
-const std::string kCc2Prologue =
-    "41 test map\r\n"
-    "prologue two\r\n"
-    "prologue three\r\n"
-    "prologue four\r\n";
-
-// What both prologues become in MAP-CC2.
-const std::string kWrittenPrologue =
-    "41 test map\rprologue two\rprologue three\rprologue four\r";
-
-const std::string kCc3Found =
-    "valid CC3-header found ... and written\r\nprologue two\r\nprologue three\r\n";
-const std::string kCc2Found =
-    "valid CC2-header found ... and written\r\nprologue two\r\nprologue three\r\n";
-
-// Two element lines of 18 fields, read alike in both layouts.
-const std::string kElementA = "a\t1\t2\t3\t0\t1\t2\t3\t0\t1\t2\t3\t0\t1\t2\t3\t0\t9";
-const std::string kConvertedA =
-    "a\t12\t2\t-7\t5\t12\t2\t-7\t5\t12\t2\t-7\t5\t12\t2\t-7\t5\t9";
-const std::string kElementB = "b\t3\t3\t3\t3\t2\t2\t2\t2\t1\t1\t1\t1\t0\t0\t0\t0\t-1";
-const std::string kConvertedB =
-    "b\t-7\t-7\t-7\t-7\t2\t2\t2\t2\t12\t12\t12\t12\t5\t5\t5\t5\t-1";
-
-// A CC3 map with free lines (one of them empty and ended by LF alone), an
-// element line of 33 fields and one with a run of TABs and LF alone.
-const std::string kCc3Map =
-    kCc3Prologue +
-    "free line\r\n"
-    "\n"
-    "&elements\r\n"
-    "e1\t0\t1\t2\t3\t3\t2\t1\t0\t0\t1\t2\t3\t3\t2\t1\t0"
-    "\t100\t101\t102\t103\t104\t105\t106\t107\t108\t109\t110\t111\t112\t113\t114\t115\r\n"
-    "e 2\t" + Repeat("\t1", 16) + "\t-7\n"
-    "#end\r\n";
-
-const std::string kCc3Result =
-    kWrittenPrologue +
-    "&elements\r"
-    "e1\t5\t12\t2\t-7\t-7\t2\t12\t5\t5\t12\t2\t-7\t-7\t2\t12\t5\t100\r"
-    "e 2" + Repeat("\t12", 16) + "\t-7\r"
-    "#end\r";
-
-// What the console shows of the CC3 map's conversion, raw.
-const std::string kCc3Conversion =
-    kCc3Found +
-    "&&&processing line      \b\b\b\b\b    1\b\b\b\b\b    2\r\n";
-
-const std::string kStatistics =
-    "none (0) - 5 empty\r\n"
-    "grass (1) - 12 field\r\n"
-    "wood (3) - -7 forest\r\n";
-
-const std::string kAdditionalData =
-    "additional datas behind first \"#\" found, will be written without change\r\n";
-
-const Files kTableAndMap = {{"table.txt", kTable}, {"map.txt", kCc3Map}};
+using namespace tarsel;
 
 // ---------------------------------------------------------------------------
 // Complete runs.
@@ -620,7 +471,8 @@ TEST(TarselMap, ElementCounterWrapsPast32767) {
 }
 
 // ---------------------------------------------------------------------------
-// Failures of the platform and the user's interrupt.
+// Failures of the platform. The user's interrupt is tested with those of
+// Vennick in tests/interrupt_test.cc.
 
 TEST(TarselFailure, Cases) {
   struct Row {
@@ -678,87 +530,8 @@ TEST(TarselFailure, Cases) {
   }
 }
 
-TEST(TarselInterrupt, AtAPrompt) {
-  // Ctrl-C ends the program with 255 and no failure line; what it wrote
-  // to the console is shown.
-  const Files earlier = With(kTableAndMap, "MAP-CC2", "an earlier result\r");
-  struct Row {
-    Files files;
-    std::string input;
-    std::string prompt;
-    std::string console;
-    Files left;
-    const char* why;
-  };
-  const Row rows[] = {
-      {kTableAndMap, "", "enter filename of translation table: ", kIntroduction,
-       kTableAndMap, "at the table prompt"},
-      {earlier, "table.txt\n", "enter file name: ",
-       kIntroduction + kTableLoaded + kMapQuestion, earlier,
-       "at the map prompt; MAP-CC2 is not touched"},
-      {kTableAndMap, "table.txt\nmap.txt\n", "statistics (yes/no) ? ",
-       kBeforeHeader + kCc3Conversion + kClosing,
-       With(kTableAndMap, "MAP-CC2", kCc3Result),
-       "at the statistics prompt; MAP-CC2 is complete"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    const RunResult result = RunTarsel(row.files, row.input, {}, row.prompt);
-    EXPECT_EQ(255, result.exitStatus);
-    EXPECT_BYTES(row.console, result.console);
-    EXPECT_FILES(row.left, result.files);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // The map file is MAP-CC2 itself.
-
-struct MapAsOutput {
-  const char* why;
-  std::string typedName;
-  std::string file;         // the regular file that holds the map
-  std::string hardLink;     // when not empty: a second name of that file
-  std::string linkName;     // when not empty: a symbolic link to `linkTarget`
-  std::string linkTarget;
-};
-
-const MapAsOutput kMapAsOutput[] = {
-    {"named MAP-CC2", "MAP-CC2", "MAP-CC2", "", "", ""},
-    {"named ./MAP-CC2", "./MAP-CC2", "MAP-CC2", "", "", ""},
-    {"MAP-CC2 a hard link to the map", "map.txt", "map.txt", "MAP-CC2", "", ""},
-    {"the name typed a symbolic link to MAP-CC2", "lnk", "MAP-CC2", "", "lnk", "MAP-CC2"},
-    {"MAP-CC2 a symbolic link to the map", "map.txt", "map.txt", "", "MAP-CC2", "map.txt"},
-};
-
-// The directory before the run, with the map holding `map`.
-Files Before(const MapAsOutput& names, const std::string& map) {
-  Files files = {{"table.txt", kTable}, {names.file, map}};
-  if (!names.hardLink.empty()) files[names.hardLink] = map;
-  if (!names.linkName.empty()) files[names.linkName] = "-> " + names.linkTarget;
-  return files;
-}
-
-// The map and its names put in place, and `typedName` given at the map
-// prompt; `extra` files are written beside them.
-RunResult RunWithNames(const MapAsOutput& names, const std::string& map,
-                       const std::string& typedName, const Files& extra,
-                       const std::string& answers, const std::string& interruptAfter) {
-  const Prepare prepare = [&names](const std::string& directory) {
-    if (!names.hardLink.empty()) MakeHardLink(names.file, names.hardLink)(directory);
-    if (!names.linkName.empty()) MakeSymbolicLink(names.linkTarget, names.linkName)(directory);
-  };
-  Files files = extra;
-  files["table.txt"] = kTable;
-  files[names.file] = map;
-  return RunTarsel(files, "table.txt\n" + typedName + "\n" + answers, prepare,
-                   interruptAfter);
-}
-
-RunResult RunOnMapAsOutput(const MapAsOutput& names, const std::string& map,
-                           const std::string& answers,
-                           const std::string& interruptAfter = {}) {
-  return RunWithNames(names, map, names.typedName, {}, answers, interruptAfter);
-}
 
 // The same names, but the map typed is a copy, so that MAP-CC2 is written
 // as any other output. The copy itself is left out of the directory.
@@ -790,16 +563,6 @@ TEST(TarselMapAsOutput, BadHeaderKeepsTheMap) {
                  result.console);
     EXPECT_FILES(Before(names, map), result.files);
   }
-}
-
-// The directory after a completed run: MAP-CC2 is a plain file holding
-// `result`, put in place of whatever the name was; every other name of the
-// map still holds the map.
-Files AfterCompletedRun(const MapAsOutput& names, const std::string& map,
-                        const std::string& result) {
-  Files files = Before(names, map);
-  files["MAP-CC2"] = result;
-  return files;
 }
 
 TEST(TarselMapAsOutput, CompletedRunPutsTheResultInPlace) {
@@ -842,35 +605,6 @@ TEST(TarselMapAsOutput, SectionStartSearchRunningOutKeepsTheMap) {
                      "&\r\naborting: end of input file reached, no \"&\"-line found\r\n",
                  result.console);
     EXPECT_FILES(Before(names, map), result.files);
-  }
-}
-
-TEST(TarselMapAsOutput, InterruptDuringTheConversionKeepsTheMap) {
-  // Three million empty element lines keep the program busy long after the
-  // counter has started, when the output is written aside.
-  const std::string map = kCc3Prologue + "&s\r\n" + std::string(3'000'000, '\n') + "#\r\n";
-  const std::string started = kBeforeHeader + kCc3Found + "&processing line ";
-  for (const MapAsOutput& names : kMapAsOutput) {
-    SCOPED_TRACE(names.why);
-    const RunResult result = RunOnMapAsOutput(names, map, "", "processing line ");
-    EXPECT_EQ(255, result.exitStatus);
-    const std::string shown = CollapseProgress(result.console);
-    ASSERT_EQ(started, shown.substr(0, started.size()));
-    // Only the counter follows: no line end, no failure line.
-    EXPECT_EQ(std::string::npos, shown.find_first_not_of(" -0123456789", started.size()))
-        << Visible(shown.substr(started.size()));
-    EXPECT_FILES(Before(names, map), result.files);
-  }
-}
-
-TEST(TarselMapAsOutput, InterruptAtTheStatisticsPrompt) {
-  // The result is in place once MAP-CC2 is closed, before the prompt.
-  for (const MapAsOutput& names : kMapAsOutput) {
-    SCOPED_TRACE(names.why);
-    const RunResult result = RunOnMapAsOutput(names, kCc3Map, "", "statistics (yes/no) ? ");
-    EXPECT_EQ(255, result.exitStatus);
-    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
-    EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
   }
 }
 

@@ -11,95 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "elevation/vennick_fixtures.h"
 #include "tests/program_run.h"
 
 namespace {
 
-const std::string kIntroduction =
-    "Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel\r\n"
-    "Vennick 1.0\r\n"
-    "be carefull - no I/O-checking is done\r\n"
-    "the input file must reside in the same folder as the program\r\n"
-    "input format will be:  auto detected\r\n"
-    "output format will be: same as input\r\n"
-    "enter file name: ";
-const std::string kCc2Found = "valid CC2-header found";
-const std::string kCc3Found = "valid CC3-header found";
-const std::string kOldEditorFound = "old Ambrel format - CC2";
-const std::string kAskMinimum = "enter new elevation minimum: ";
-const std::string kAskMaximum = "enter new elevation maximum: ";
-const std::string kAskRange = kAskMinimum + kAskMaximum;
-const std::string kZeroWidth =
-    "the existing range has zero width: every elevation will become the new minimum\r\n";
-
-// Fields 2 to 17 of an element line: the 16 terrain element codes.
-const std::string kCodes = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16";
-
-std::string Tabs(int count) { return std::string(static_cast<size_t>(count), '\t'); }
-
-std::string Join(const std::vector<std::string>& fields) {
-  std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i > 0 ? "\t" : "") + fields[i];
-  return line;
-}
-
-// Sixteen elevation fields that all hold `value`.
-std::string SixteenTimes(const std::string& value) {
-  return Join(std::vector<std::string>(16, value));
-}
-
-// A CC2 element line (without its line end) whose field 18 is `elevation`.
-std::string Cc2Element(const std::string& elevation) { return "e\t" + kCodes + "\t" + elevation; }
-
-// A CC2 map of the header line 41 and one element line per elevation
-// field, every line ended by CR.
-std::string Cc2Map(const std::vector<std::string>& elevations) {
-  std::string map = "41\r";
-  for (const std::string& elevation : elevations) map += Cc2Element(elevation) + "\r";
-  return map;
-}
-
-// The console of a line progress counter as a terminal shows it after
-// `lines` lines.
-std::string Counter(int lines) {
-  const std::string number = lines == 0 ? "" : std::to_string(lines);
-  return " - processing line " + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') +
-         number;
-}
-
-// The collapsed console up to the range line and the zero-width notice.
-std::string UpToRange(const std::string& header, int lines, const std::string& range,
-                      bool zeroWidth = false) {
-  return kIntroduction + header + Counter(lines) + "\r\nexisting elevation range is: " + range +
-         "\r\n" + (zeroWidth ? kZeroWidth : "");
-}
-
-// The collapsed console of a complete run that asked once for the range.
-std::string Completed(const std::string& header, int lines, const std::string& range,
-                      const std::string& outputName, bool zeroWidth = false) {
-  return UpToRange(header, lines, range, zeroWidth) + kAskRange + Counter(lines) +
-         "job done, result in " + outputName + "\r\n";
-}
-
-RunResult RunVennick(const Files& files, const std::string& input,
-                     Prepare prepare = {},
-                     const std::string& interruptAfter = "") {
-  return Run(ProgramRun{VENNICK_PATH, files, input, std::move(prepare), interruptAfter});
-}
-
-// The console as a terminal shows it, compared with its special bytes
-// made visible on a mismatch.
-void ExpectConsole(const std::string& expected, const RunResult& result) {
-  const std::string shown = CollapseProgress(result.console);
-  EXPECT_EQ(expected, shown) << "expected:\n" << Visible(expected) << "\nshown:\n" << Visible(shown);
-}
-
-void ExpectFile(const std::string& expected, const RunResult& result, const std::string& name) {
-  const auto found = result.files.find(name);
-  ASSERT_NE(result.files.end(), found) << name << " is missing";
-  EXPECT_EQ(expected, found->second) << "expected:\n" << Visible(expected) << "\nwritten:\n"
-                                     << Visible(found->second);
-}
+using namespace vennick;
 
 // Caps the size of every file the program writes, its console output
 // included, from Apply() until the end of the guard's life. A write past
@@ -153,9 +70,8 @@ TEST(Vennick, RescalesCc2Map) {
                                "trailing line" + Tabs(17) + "\r";
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n100\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kCc2Found, 11, "0 - 10", "MAPE-CC2"), result);
-  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
-  ExpectFile(rescaled, result, "MAPE-CC2");
+  EXPECT_BYTES(Completed(kCc2Found, 11, "0 - 10", "MAPE-CC2"), CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
 }
 
 TEST(Vennick, RescalesCc3Map) {
@@ -188,9 +104,9 @@ TEST(Vennick, RescalesCc3Map) {
       "trailing line" + Tabs(32) + "\r\n";
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n300\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kCc3Found, 10, "0 - 30", "NEWE-CC3.txt"), result);
-  EXPECT_EQ((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
-  ExpectFile(rescaled, result, "NEWE-CC3.txt");
+  EXPECT_BYTES(Completed(kCc3Found, 10, "0 - 30", "NEWE-CC3.txt"),
+               CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
 }
 
 TEST(Vennick, RescalesOldEditorCc2MapAtCc3Positions) {
@@ -209,9 +125,9 @@ TEST(Vennick, RescalesOldEditorCc2MapAtCc3Positions) {
       "e\t" + kCodes + "\t" + SixteenTimes("115") + "\r";
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n100\n115\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kOldEditorFound, 5, "0 - 15", "MAPE-CC2"), result);
-  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
-  ExpectFile(rescaled, result, "MAPE-CC2");
+  EXPECT_BYTES(Completed(kOldEditorFound, 5, "0 - 15", "MAPE-CC2"),
+               CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
 }
 
 TEST(Vennick, Cc2MapWithCrLfLineEndsGivesOneMoreLine) {
@@ -220,8 +136,8 @@ TEST(Vennick, Cc2MapWithCrLfLineEndsGivesOneMoreLine) {
                                Cc2Element("20") + "\r" + Tabs(17) + "\r";
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n20\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), result);
-  EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+  EXPECT_BYTES(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
 }
 
 TEST(Vennick, ProgressCounterRawBytes) {
@@ -236,7 +152,7 @@ TEST(Vennick, ProgressCounterRawBytes) {
       "enter new elevation minimum: enter new elevation maximum: "
       " - processing line      \b\b\b\b\b    1\b\b\b\b\b    2\b\b\b\b\b    3"
       "job done, result in MAPE-CC2\r\n";
-  EXPECT_EQ(expected, result.console) << Visible(result.console);
+  EXPECT_BYTES(expected, result.console);
 }
 
 TEST(Vennick, HeaderTestRecognisesLayouts) {
@@ -260,8 +176,9 @@ TEST(Vennick, HeaderTestRecognisesLayouts) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
     EXPECT_EQ(0, result.exitStatus);
-    ExpectConsole(Completed(row.header, 1, "-1 - -1", row.outputName), result);
-    EXPECT_EQ((Files{{row.outputName, row.output}, {"map.txt", row.map}}), result.files);
+    EXPECT_BYTES(Completed(row.header, 1, "-1 - -1", row.outputName),
+                 CollapseProgress(result.console));
+    EXPECT_FILES((Files{{row.outputName, row.output}, {"map.txt", row.map}}), result.files);
   }
 }
 
@@ -286,8 +203,9 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
     EXPECT_EQ(0, result.exitStatus);
-    ExpectConsole(kIntroduction + "aborting: no CC-header: " + row.shown + "\r\n", result);
-    EXPECT_EQ((Files{{"map.txt", row.map}}), result.files);
+    EXPECT_BYTES(kIntroduction + "aborting: no CC-header: " + row.shown + "\r\n",
+                 CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
   }
 }
 
@@ -326,7 +244,8 @@ TEST(Vennick, ExistingRange) {
     const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
     EXPECT_EQ(0, result.exitStatus);
     const std::string outputName = row.header == kCc3Found ? "NEWE-CC3.txt" : "MAPE-CC2";
-    ExpectConsole(Completed(row.header, row.lines, row.range, outputName, row.zeroWidth), result);
+    EXPECT_BYTES(Completed(row.header, row.lines, row.range, outputName, row.zeroWidth),
+                 CollapseProgress(result.console));
   }
 }
 
@@ -367,10 +286,9 @@ TEST(Vennick, Rescaling) {
     }
     const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
     EXPECT_EQ(0, result.exitStatus);
-    ExpectConsole(Completed(kCc2Found, static_cast<int>(row.values.size()) + 1, row.range,
-                            "MAPE-CC2", row.zeroWidth),
-                  result);
-    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+    EXPECT_BYTES(Completed(kCc2Found, static_cast<int>(row.values.size()) + 1, row.range,
+                            "MAPE-CC2", row.zeroWidth), CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
   }
 }
 
@@ -379,8 +297,9 @@ TEST(Vennick, ZeroWidthRangeOfCc3Map) {
   const std::string rescaled = "10" + Tabs(32) + "\r\ne\t" + kCodes + "\t" + SixteenTimes("-4") + "\r\n";
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n-4\n4\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kCc3Found, 2, "6 - 6", "NEWE-CC3.txt", true), result);
-  EXPECT_EQ((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
+  EXPECT_BYTES(Completed(kCc3Found, 2, "6 - 6", "NEWE-CC3.txt", true),
+               CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
 }
 
 TEST(Vennick, NewRangeAnswers) {
@@ -408,8 +327,8 @@ TEST(Vennick, NewRangeAnswers) {
     for (const std::string& value : row.expected) rescaled += Cc2Element(value) + "\r";
     const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
     EXPECT_EQ(0, result.exitStatus);
-    ExpectConsole(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), result);
-    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+    EXPECT_BYTES(Completed(kCc2Found, 4, "0 - 10", "MAPE-CC2"), CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
   }
 }
 
@@ -421,8 +340,8 @@ TEST(Vennick, AnswersEndedByLfOrCrLfReadAlike) {
     SCOPED_TRACE(Visible(input));
     const RunResult result = RunVennick({{"map.txt", map}}, input);
     EXPECT_EQ(0, result.exitStatus);
-    ExpectConsole(Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), result);
-    EXPECT_EQ((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
+    EXPECT_BYTES(Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"MAPE-CC2", rescaled}, {"map.txt", map}}), result.files);
   }
 }
 
@@ -430,10 +349,9 @@ TEST(Vennick, MinimumAboveMaximumAsksBothAgain) {
   const std::string map = Cc2Map({"0", "10"});
   const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n10\n5\n0\n100\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(UpToRange(kCc2Found, 3, "0 - 10") + kAskRange + kAskRange + Counter(3) +
-                    "job done, result in MAPE-CC2\r\n",
-                result);
-  EXPECT_EQ((Files{{"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" +
+  EXPECT_BYTES(UpToRange(kCc2Found, 3, "0 - 10") + kAskRange + kAskRange + Counter(3) +
+                    "job done, result in MAPE-CC2\r\n", CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" +
                                     Cc2Element("100") + "\r"},
                    {"map.txt", map}}),
             result.files);
@@ -460,10 +378,9 @@ TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n" + row.answers);
     EXPECT_EQ(106, result.exitStatus);
-    ExpectConsole(UpToRange(kCc2Found, 3, "0 - 10") + row.prompts +
-                      "Runtime error 106 at 0007:0000.\r\n",
-                  result);
-    EXPECT_EQ((Files{{"map.txt", map}}), result.files);
+    EXPECT_BYTES(UpToRange(kCc2Found, 3, "0 - 10") + row.prompts +
+                      "Runtime error 106 at 0007:0000.\r\n", CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"map.txt", map}}), result.files);
   }
 }
 
@@ -472,8 +389,9 @@ TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
   // goes on where it stands and finds the console input at its end.
   const RunResult result = RunVennick({}, "\n10\n");
   EXPECT_EQ(0, result.exitStatus);
-  ExpectConsole(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"), result);
-  EXPECT_EQ((Files{{"NEWE-CC3.txt", ""}}), result.files);
+  EXPECT_BYTES(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"),
+               CollapseProgress(result.console));
+  EXPECT_FILES((Files{{"NEWE-CC3.txt", ""}}), result.files);
 }
 
 TEST(Vennick, RunTimeFailures) {
@@ -511,93 +429,14 @@ TEST(Vennick, RunTimeFailures) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick(row.files, row.input, row.prepare);
     EXPECT_EQ(row.exitStatus, result.exitStatus);
-    ExpectConsole(row.console, result);
-    EXPECT_EQ(row.left, result.files);
+    EXPECT_BYTES(row.console, CollapseProgress(result.console));
+    EXPECT_FILES(row.left, result.files);
   }
 }
 
-TEST(Vennick, InterruptAtPromptEndsWith255) {
-  struct Row {
-    std::string input;
-    std::string interruptAfter;
-    std::string console;
-    const char* why;
-  };
-  const Row rows[] = {
-      {"", "enter file name: ", kIntroduction, "at the file prompt"},
-      {"map.txt\n", kAskMinimum, UpToRange(kCc2Found, 3, "0 - 10") + kAskMinimum,
-       "at the minimum prompt"},
-      {"map.txt\n0\n", kAskMaximum, UpToRange(kCc2Found, 3, "0 - 10") + kAskRange,
-       "at the maximum prompt"},
-  };
-  const std::string map = Cc2Map({"0", "10"});
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    const RunResult result = RunVennick({{"map.txt", map}}, row.input, {}, row.interruptAfter);
-    EXPECT_EQ(255, result.exitStatus);
-    ExpectConsole(row.console, result);
-    EXPECT_EQ((Files{{"map.txt", map}}), result.files);
-  }
-}
-
-// The input named as the output file. Each map has long lines, so that its
-// rescaled copy is larger than the console output of a run.
+// The input named as the output file.
 TEST(Vennick, InputNamedAsOutput) {
-  const std::string longText(200, 'p');
-  std::string cc2 = "41\r";
-  std::string cc2Out = "41" + Tabs(17) + "\r";
-  std::string oldEditor = "41\n";
-  std::string oldEditorOut = "41" + Tabs(32) + "\r";
-  std::string cc3 = "10\n";
-  std::string cc3Out = "10" + Tabs(32) + "\r\n";
-  for (int i = 0; i < 8; ++i) {
-    cc2 += longText + "\r";
-    cc2Out += longText + Tabs(17) + "\r";
-    oldEditor += longText + "\n";
-    oldEditorOut += longText + Tabs(32) + "\r";
-    cc3 += longText + "\n";
-    cc3Out += longText + Tabs(32) + "\r\n";
-  }
-  cc2 += Cc2Element("0") + "\r" + Cc2Element("10") + "\r";
-  cc2Out += Cc2Element("0") + "\r" + Cc2Element("100") + "\r";
-  for (const std::string value : {"0", "10"}) {
-    const std::string line = "e\t" + kCodes + "\t" + SixteenTimes(value);
-    const std::string rescaled = "e\t" + kCodes + "\t" + SixteenTimes(value == "0" ? "0" : "100");
-    oldEditor += line + "\n";
-    oldEditorOut += rescaled + "\r";
-    cc3 += line + "\n";
-    cc3Out += rescaled + "\r\n";
-  }
-
-  struct Row {
-    Files files;
-    Prepare prepare;
-    std::string typed;
-    std::string header;
-    Files before;  // the directory as the run finds it
-    Files after;   // the directory after a complete run
-    const char* why;
-  };
-  const Row rows[] = {
-      {{{"MAPE-CC2", cc2}}, {}, "MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
-       {{"MAPE-CC2", cc2Out}}, "CC2 named MAPE-CC2"},
-      {{{"MAPE-CC2", cc2}}, {}, "./MAPE-CC2", kCc2Found, {{"MAPE-CC2", cc2}},
-       {{"MAPE-CC2", cc2Out}}, "CC2 named ./MAPE-CC2"},
-      {{{"MAPE-CC2", cc2}}, MakeHardLink("MAPE-CC2", "other"), "other", kCc2Found,
-       {{"MAPE-CC2", cc2}, {"other", cc2}}, {{"MAPE-CC2", cc2Out}, {"other", cc2}},
-       "CC2 named by a hard link to MAPE-CC2"},
-      {{{"MAPE-CC2", cc2}}, MakeSymbolicLink("MAPE-CC2", "alias"), "alias", kCc2Found,
-       {{"MAPE-CC2", cc2}, {"alias", "-> MAPE-CC2"}}, {{"MAPE-CC2", cc2Out}, {"alias", "-> MAPE-CC2"}},
-       "CC2 named by a symbolic link to MAPE-CC2"},
-      {{{"map.txt", cc2}}, MakeSymbolicLink("map.txt", "MAPE-CC2"), "map.txt", kCc2Found,
-       {{"MAPE-CC2", "-> map.txt"}, {"map.txt", cc2}}, {{"MAPE-CC2", cc2Out}, {"map.txt", cc2}},
-       "CC2 to which MAPE-CC2 is a symbolic link"},
-      {{{"MAPE-CC2", oldEditor}}, {}, "MAPE-CC2", kOldEditorFound, {{"MAPE-CC2", oldEditor}},
-       {{"MAPE-CC2", oldEditorOut}}, "old-editor CC2 named MAPE-CC2"},
-      {{{"NEWE-CC3.txt", cc3}}, {}, "NEWE-CC3.txt", kCc3Found, {{"NEWE-CC3.txt", cc3}},
-       {{"NEWE-CC3.txt", cc3Out}}, "CC3 named NEWE-CC3.txt"},
-  };
-  for (const Row& row : rows) {
+  for (const InputAsOutput& row : InputNamedAsOutputRows()) {
     SCOPED_TRACE(row.why);
     const std::string outputName = row.header == kCc3Found ? "NEWE-CC3.txt" : "MAPE-CC2";
     const std::string upToRange = UpToRange(row.header, 11, "0 - 10");
@@ -605,8 +444,9 @@ TEST(Vennick, InputNamedAsOutput) {
       SCOPED_TRACE("a complete run");
       const RunResult result = RunVennick(row.files, row.typed + "\n0\n100\n", row.prepare);
       EXPECT_EQ(0, result.exitStatus);
-      ExpectConsole(Completed(row.header, 11, "0 - 10", outputName), result);
-      EXPECT_EQ(row.after, result.files);
+      EXPECT_BYTES(Completed(row.header, 11, "0 - 10", outputName),
+                   CollapseProgress(result.console));
+      EXPECT_FILES(row.after, result.files);
 
       // The same run on a copy of the input shows the same and leaves the
       // same content under the output name. (A link under that name is
@@ -615,25 +455,19 @@ TEST(Vennick, InputNamedAsOutput) {
       withCopy["copy"] = row.files.begin()->second;
       RunResult onCopy = RunVennick(withCopy, "copy\n0\n100\n", row.prepare);
       EXPECT_EQ(0, onCopy.exitStatus);
-      EXPECT_EQ(onCopy.console, result.console);
-      EXPECT_EQ(withCopy["copy"], onCopy.files["copy"]);
+      EXPECT_BYTES(onCopy.console, result.console);
+      EXPECT_BYTES(withCopy["copy"], onCopy.files["copy"]);
       std::string copyOutput = onCopy.files[outputName];
       if (copyOutput.rfind("-> ", 0) == 0) copyOutput = onCopy.files[copyOutput.substr(3)];
-      EXPECT_EQ(copyOutput, result.files.at(outputName));
+      EXPECT_BYTES(copyOutput, result.files.at(outputName));
     }
     {
       SCOPED_TRACE("a malformed answer");
       const RunResult result = RunVennick(row.files, row.typed + "\n0\nx\n", row.prepare);
       EXPECT_EQ(106, result.exitStatus);
-      ExpectConsole(upToRange + kAskRange + "Runtime error 106 at 0007:0000.\r\n", result);
-      EXPECT_EQ(row.before, result.files);
-    }
-    {
-      SCOPED_TRACE("Ctrl-C at the maximum prompt");
-      const RunResult result = RunVennick(row.files, row.typed + "\n0\n", row.prepare, kAskMaximum);
-      EXPECT_EQ(255, result.exitStatus);
-      ExpectConsole(upToRange + kAskRange, result);
-      EXPECT_EQ(row.before, result.files);
+      EXPECT_BYTES(upToRange + kAskRange + "Runtime error 106 at 0007:0000.\r\n",
+                   CollapseProgress(result.console));
+      EXPECT_FILES(row.before, result.files);
     }
     {
       SCOPED_TRACE("a write failure while the copy is written");
@@ -646,11 +480,10 @@ TEST(Vennick, InputNamedAsOutput) {
       // Past the cap a write fails with EFBIG (27); Wine passes that on to
       // the Windows programs as a general failure (31), code 162.
       EXPECT_EQ(RunsUnderWine() ? 162 : 27, result.exitStatus);
-      ExpectConsole(upToRange + kAskRange + Counter(11) + "Runtime error " +
+      EXPECT_BYTES(upToRange + kAskRange + Counter(11) + "Runtime error " +
                         PlatformError("027", "162") + " at 0004:" +
-                        PlatformError("001B", "001F") + ".\r\n",
-                    result);
-      EXPECT_EQ(row.before, result.files);
+                        PlatformError("001B", "001F") + ".\r\n", CollapseProgress(result.console));
+      EXPECT_FILES(row.before, result.files);
     }
   }
 }

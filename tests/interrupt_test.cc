@@ -1,14 +1,18 @@
-// Ctrl-C where users press it: at each prompt of both programs, the
-// output named as usual or in place of the input, and in the middle of
-// every pass over a map of several megabytes. Each interrupt ends the run
-// with exit status 255 and no failure line, shows what the program had
-// shown by then, and leaves every input as it was.
+// Ctrl-C where users press it, the home of the interrupt tests of both
+// programs: at each prompt, the output named as usual or in place of the
+// input, and in the middle of every pass over a map of several megabytes.
+// Each interrupt ends the run with exit status 255 and no failure line,
+// shows what the program had shown by then, and leaves every input as it
+// was. The Wine workflow runs these tests on the Windows programs too; only
+// the traced ones need strace and are left out there.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "converter/tarsel_fixtures.h"
+#include "elevation/vennick_fixtures.h"
 #include "tests/program_run.h"
 #include "tests/syscall_trace.h"
 
@@ -213,3 +217,121 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Tarsel's prompts and its conversion, compared with the exact console
+// texts of its end-to-end tests.
+
+namespace tarsel {
+namespace {
+
+TEST(TarselInterrupt, AtAPrompt) {
+  // Ctrl-C ends the program with 255 and no failure line; what it wrote
+  // to the console is shown.
+  const Files earlier = With(kTableAndMap, "MAP-CC2", "an earlier result\r");
+  struct Row {
+    Files files;
+    std::string input;
+    std::string prompt;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {kTableAndMap, "", "enter filename of translation table: ", kIntroduction,
+       kTableAndMap, "at the table prompt"},
+      {earlier, "table.txt\n", "enter file name: ",
+       kIntroduction + kTableLoaded + kMapQuestion, earlier,
+       "at the map prompt; MAP-CC2 is not touched"},
+      {kTableAndMap, "table.txt\nmap.txt\n", "statistics (yes/no) ? ",
+       kBeforeHeader + kCc3Conversion + kClosing,
+       With(kTableAndMap, "MAP-CC2", kCc3Result),
+       "at the statistics prompt; MAP-CC2 is complete"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(row.files, row.input, {}, row.prompt);
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(row.console, result.console);
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, InterruptDuringTheConversionKeepsTheMap) {
+  // Three million empty element lines keep the program busy long after the
+  // counter has started, when the output is written aside.
+  const std::string map = kCc3Prologue + "&s\r\n" + std::string(3'000'000, '\n') + "#\r\n";
+  const std::string started = kBeforeHeader + kCc3Found + "&processing line ";
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult result = RunOnMapAsOutput(names, map, "", "processing line ");
+    EXPECT_EQ(255, result.exitStatus);
+    const std::string shown = CollapseProgress(result.console);
+    ASSERT_EQ(started, shown.substr(0, started.size()));
+    // Only the counter follows: no line end, no failure line.
+    EXPECT_EQ(std::string::npos, shown.find_first_not_of(" -0123456789", started.size()))
+        << Visible(shown.substr(started.size()));
+    EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, InterruptAtTheStatisticsPrompt) {
+  // The result is in place once MAP-CC2 is closed, before the prompt.
+  for (const MapAsOutput& names : kMapAsOutput) {
+    SCOPED_TRACE(names.why);
+    const RunResult result = RunOnMapAsOutput(names, kCc3Map, "", "statistics (yes/no) ? ");
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
+    EXPECT_FILES(AfterCompletedRun(names, kCc3Map, kCc3Result), result.files);
+  }
+}
+
+}  // namespace
+}  // namespace tarsel
+
+// ---------------------------------------------------------------------------
+// Vennick's prompts, compared with the exact console texts of its
+// end-to-end tests.
+
+namespace vennick {
+namespace {
+
+TEST(VennickInterrupt, AtPromptEndsWith255) {
+  struct Row {
+    std::string input;
+    std::string interruptAfter;
+    std::string console;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "enter file name: ", kIntroduction, "at the file prompt"},
+      {"map.txt\n", kAskMinimum, UpToRange(kCc2Found, 3, "0 - 10") + kAskMinimum,
+       "at the minimum prompt"},
+      {"map.txt\n0\n", kAskMaximum, UpToRange(kCc2Found, 3, "0 - 10") + kAskRange,
+       "at the maximum prompt"},
+  };
+  const std::string map = Cc2Map({"0", "10"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", map}}, row.input, {}, row.interruptAfter);
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(row.console, CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"map.txt", map}}), result.files);
+  }
+}
+
+// Ctrl-C at the maximum prompt, the map named as the output file: the map
+// stays as it was.
+TEST(VennickInterrupt, InputNamedAsOutputAtTheMaximumPrompt) {
+  for (const InputAsOutput& row : InputNamedAsOutputRows()) {
+    SCOPED_TRACE(row.why);
+    const std::string upToRange = UpToRange(row.header, 11, "0 - 10");
+    const RunResult result = RunVennick(row.files, row.typed + "\n0\n", row.prepare, kAskMaximum);
+    EXPECT_EQ(255, result.exitStatus);
+    EXPECT_BYTES(upToRange + kAskRange, CollapseProgress(result.console));
+    EXPECT_FILES(row.before, result.files);
+  }
+}
+
+}  // namespace
+}  // namespace vennick
