@@ -4,10 +4,10 @@
 
 #include "maptext/maplines.h"
 
-TranslationTable translationTable;
-
 namespace {
 
+// Set by LoadTranslationTable, read by the lookups of the conversion run.
+TranslationTable translationTable;
 TextFile tableFile;  // open only while the table is loaded
 
 ShortText TableText(const ShortText& field) {

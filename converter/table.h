@@ -25,17 +25,14 @@ struct TranslationTable {
   int16_t lastIndex = -1;  // the last loaded entry
 };
 
-// Set by LoadTranslationTable, read by the lookups of the conversion run;
-// after loading only the `used` flags change.
-extern TranslationTable translationTable;
-
 // Asks for the table file, loads it and shows how many definitions it
 // holds. Comes back only with at least one entry, as LoadTranslationTable.
 void AskForTranslationTable();
 
-// Loads the table file `name` into `translationTable` and closes it. Comes
-// back only with at least one entry; a bad table ends the program with its
-// message, a failed file operation with the failure line.
+// Loads the table file `name` into the run's translation table and closes
+// it; after loading only the `used` flags change. Comes back only with at
+// least one entry; a bad table ends the program with its message, a failed
+// file operation with the failure line.
 void LoadTranslationTable(const ShortText& name);
 
 // The CC2 code for `cc3Value` into `cc2Value`; false when the code lies
