@@ -1,5 +1,6 @@
 // What the fuzz targets share: a check of a law that stops the run loudly,
-// the bytes of an input as text, and what the console input makes of them.
+// the bytes of an input as text, what the console input makes of them, and
+// the start of a program on them.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "fuzz/memory_platform.h"
+#include "maptext/console.h"
 
 // A broken law is a crash for libFuzzer, which keeps the input.
 #define FUZZ_CHECK(condition)                                                  \
@@ -29,4 +33,14 @@ inline std::string AsConsolePresentsIt(std::string_view bytes) {
     presented += bytes[i];
   }
   return presented;
+}
+
+// Starts a program whose files and console input give `bytes`, at most
+// `chunk` bytes a read: the console files as at the start of a program,
+// opened as every program opens them.
+inline void StartProgramOn(std::string_view bytes, int chunk) {
+  fuzzing::StartRun(bytes, chunk);
+  consoleInput = TextFile{};
+  consoleOutput = TextFile{};
+  StartConsole();
 }

@@ -1,4 +1,5 @@
-// The platform calls of console.cc, kept in memory for the fuzz targets.
+// The platform calls of the text-file layer, kept in memory for the fuzz
+// targets.
 #include "fuzz/memory_platform.h"
 
 #include <algorithm>
@@ -39,19 +40,9 @@ void StartRun(std::string_view bytes, int chunk) {
   console.clear();
   written.clear();
   positions.clear();
-  consoleInput = TextFile{};
-  consoleOutput = TextFile{};
-  StartConsole();
 }
 
 const std::string& ConsoleOutput() { return console; }
-
-void Release(TextFile& file) {
-  if (file.mode == FileMode::Closed) return;
-  // What is left to write goes nowhere; closing in memory cannot fail.
-  file.count = 0;
-  CloseText(file);
-}
 
 }  // namespace fuzzing
 

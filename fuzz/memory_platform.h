@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "maptext/console.h"
-
 namespace fuzzing {
 
 // What the program's end passes on: its exit status.
@@ -18,14 +16,11 @@ struct ProgramEnd {
 };
 
 // Makes every file opened for reading, and the console input, give
-// `bytes`, at most `chunk` bytes a read (at least 1), and puts the console
-// files back as at the start of a program.
+// `bytes`, at most `chunk` bytes a read (at least 1), and forgets what was
+// written before.
 void StartRun(std::string_view bytes, int chunk);
 
 // Every byte written to the console output since StartRun.
 const std::string& ConsoleOutput();
-
-// Closes a file that a run left open when it ended.
-void Release(TextFile& file);
 
 }  // namespace fuzzing

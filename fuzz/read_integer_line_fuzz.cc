@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_platform.h"
 #include "maptext/console.h"
 
 namespace {
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int chunk = data[0] == 0 ? kFileBufferSize : data[0];
   const std::string_view bytes = Bytes(data + 1, size - 1);
-  fuzzing::StartRun(bytes, chunk);
+  StartProgramOn(bytes, chunk);
   Answers answers(AsConsolePresentsIt(bytes.substr(0, bytes.find(kCtrlZ))));
   // Vennick asks again and again while the minimum is above the maximum.
   for (int answer = 0; answer < 8; ++answer) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_platform.h"
 #include "maptext/maplines.h"
 
 namespace {
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MapFormat format = formats[data[0] % 3];
   const int chunk = data[1] == 0 ? kFileBufferSize : data[1];
   const std::string_view bytes = Bytes(data + 2, size - 2);
-  fuzzing::StartRun(bytes, chunk);
+  StartProgramOn(bytes, chunk);
 
   const std::vector<std::string> expected = ExpectedLines(bytes, format);
   OpenTextForReading(mapFile, Text("map.txt"));

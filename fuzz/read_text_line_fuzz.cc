@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_platform.h"
-#include "maptext/console.h"
+#include "maptext/textfile.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool fromConsole = data[0] % 2 == 1;
   const int chunk = data[1] == 0 ? kFileBufferSize : data[1];
   const std::string_view bytes = Bytes(data + 2, size - 2);
-  fuzzing::StartRun(bytes, chunk);
+  StartProgramOn(bytes, chunk);
 
   const std::vector<std::string> expected =
       ExpectedLines(fromConsole ? AsConsolePresentsIt(bytes) : std::string(bytes));

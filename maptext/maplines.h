@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "maptext/console.h"
+#include "maptext/textfile.h"
 
 // The layout of a map text file. It decides which character ends a line on
 // reading and which line end is written.

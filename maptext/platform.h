@@ -1,16 +1,12 @@
 // The operating-system boundary of the text-file layer: the few calls that
-// console.cc needs, implemented once for POSIX systems (platform_posix.cc)
-// and once for Windows (platform_windows.cc). Only console.cc includes this.
+// textfile.cc and writeaside.cc need, implemented once for POSIX systems
+// (platform_posix.cc) and once for Windows (platform_windows.cc). Only
+// those two include this.
 #pragma once
 
-#include <cstdint>
-
-#include "maptext/console.h"
+#include "maptext/platform_types.h"
 
 namespace platform {
-
-// A file handle or descriptor of the platform.
-using Handle = intptr_t;
 
 // Every routine that can fail gives the platform's error number, 0 for
 // success.

@@ -1,0 +1,160 @@
+// Text files: the console input and output and the files a program reads
+// and writes, byte for byte through a buffer; the standard line input; the
+// writing aside of an output that takes the place of an input; and the
+// ways a run ends (a failed operation, an interrupt, the normal end),
+// since every operation here ends the run when it fails. Every platform
+// call of both programs is made in textfile.cc and writeaside.cc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "maptext/platform_types.h"
+#include "maptext/status.h"
+
+// Characters with a role of their own.
+inline constexpr char kTab = 9;
+inline constexpr char kLf = 10;
+inline constexpr char kCr = 13;
+inline constexpr char kCtrlZ = 26;  // ends the text wherever it stands
+inline constexpr char kBackspace = 8;
+inline constexpr char kBlank = 32;
+
+inline constexpr int kMaxTextLength = 255;     // characters of a ShortText
+inline constexpr int kMaxFileNameLength = 79;  // characters of a name that are used
+
+// A text of 0 to 255 single-byte characters. Stores past the limit are
+// dropped.
+struct ShortText {
+  uint8_t length = 0;
+  char chars[kMaxTextLength];
+};
+
+// Makes a ShortText of the first 255 characters of `text`.
+ShortText Text(std::string_view text);
+
+// The characters of `text`, valid while `text` lives and is unchanged.
+inline std::string_view View(const ShortText& text) {
+  return {text.chars, text.length};
+}
+
+// Appends `c` unless `text` already holds 255 characters.
+inline void AppendChar(ShortText& text, char c) {
+  if (text.length < kMaxTextLength) text.chars[text.length++] = c;
+}
+
+enum class FileMode : uint8_t { Closed, Reading, Writing };
+
+// What a text file stands for. The console input is read through the
+// platform's console wait; the console output is shown at once and kept
+// current during a long pass.
+enum class FileRole : uint8_t { File, ConsoleInput, ConsoleOutput };
+
+inline constexpr int kScratchNameSize = kMaxFileNameLength + 24;
+
+// A text file variable. Reads and writes go through `buffer`, so one
+// character costs no platform call.
+struct TextFile {
+  ShortText name;                    // as opened, at most 79 characters
+  FileMode mode = FileMode::Closed;
+  FileRole role = FileRole::File;    // set by OpenConsoleFiles for the console files
+
+  // The text-file layer's own, from here on: code above reads and writes
+  // a file only through the routines below.
+  platform::Handle handle = -1;      // the platform's handle or descriptor
+  bool readsConsole = false;         // opened with an empty name: reads the console input
+  bool platformEnded = false;        // the platform reported the end; never read again
+  bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
+  char scratchName[kScratchNameSize] = {};  // while writing in place of an input: the file written
+  int count = 0;                     // bytes in `buffer`
+  int position = 0;                  // next byte of `buffer` to read
+  int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
+  unsigned char buffer[kFileBufferSize];
+};
+
+// The console input (standard input) and the console output (standard
+// output), open for the whole run: opened by OpenConsoleFiles, read and
+// written by every part of both programs.
+extern TextFile consoleInput;
+extern TextFile consoleOutput;
+
+// Opens the console files and sets up the handling of Ctrl-C. Called once,
+// at the start of a program. A failure does not come back.
+void OpenConsoleFiles();
+
+// Opens the existing file `name` for reading at its first byte. An empty
+// name reads the console input from where it stands. A failure does not
+// come back.
+void OpenTextForReading(TextFile& file, const ShortText& name);
+
+// Creates the file `name`, or empties it, and opens it for writing. When
+// `name` is a file that the run has read from (open or closed by now, the
+// console input included), the output is written aside and put in its
+// place only by CloseText, so the input stays readable and survives any
+// ending before that. A failure does not come back.
+void CreateTextForWriting(TextFile& file, const ShortText& name);
+
+// Closes `file`; a file open for writing is first written out (and, when
+// written aside, put in place). A failure does not come back.
+void CloseText(TextFile& file);
+
+// Closes a file open for writing whose content is incomplete: what was
+// written is written out, except when the file was to take the place of an
+// input, which then stays as it was. A failure does not come back.
+void AbandonText(TextFile& file);
+
+// True when no character is left or the next one is Ctrl-Z; consumes
+// nothing.
+bool AtEndOfText(TextFile& file);
+
+// The next character, moving past it. At the physical end it gives Ctrl-Z
+// and stays there.
+char ReadChar(TextFile& file);
+
+// The characters of `file` read ahead and not yet consumed, up to the end
+// of the text: a Ctrl-Z among them cuts them short. When none are left,
+// more of the file is read first; empty only at the end of the text.
+// Consumes nothing. A failed read does not come back.
+std::string_view PendingText(TextFile& file);
+
+// Moves past the first `count` characters that PendingText gave.
+void ConsumeText(TextFile& file, size_t count);
+
+// Standard line input: the next line of `file` into `line`, ended by CR
+// (an LF right after it belongs to the line end), at most 255 characters
+// (the rest of a longer line is skipped). At the end of the text `line` is
+// empty. A failed read does not come back.
+void ReadTextLine(TextFile& file, ShortText& line);
+
+// The end of a line as the standard line input skips it: moves past the
+// rest of the line up to and including its CR, and an LF right after
+// that; stops at a Ctrl-Z and at the physical end. A failed read does not
+// come back.
+void SkipLineEnd(TextFile& file);
+
+// Output with a minimum width: the item is right-aligned after blanks when
+// it is shorter than `width`. A failed write does not come back.
+void WriteText(TextFile& file, std::string_view text, int16_t width = 0);
+void WriteChar(TextFile& file, char c, int16_t width = 0);
+
+// Writes CR LF.
+void WriteLineEnd(TextFile& file);
+
+// Ends the program with status 255 when the user has interrupted it: the
+// console output written so far is shown, the program's files are left as
+// after a run-time failure. A long pass calls this between lines.
+void CheckInterrupt();
+
+// Shows pending console output, writes the run-time failure line and ends
+// the program with `code`; the program's files are left as they are.
+[[noreturn]] void ReportRunTimeFailure(int code, FailureSite site,
+                                       int platformError = 0);
+
+// Shows pending console output and ends the program with status 0: the
+// normal end and every abort a program decides itself.
+[[noreturn]] void EndProgram();
+
+// The failure code for the platform's error number `platformError` met
+// while opening or creating `name` (`name` decides between 2 and 3).
+int FailureCodeOf(int platformError, const char* name);

@@ -1,0 +1,663 @@
+// Unit tests of the text files: the standard line input, the end-of-text
+// test, the read-ahead view, output with widths, opening, creating and
+// writing aside, the console input, the failure codes, the run-time
+// failure line and the interrupt.
+#include "maptext/textfile.h"
+
+#include "maptext/textfile_test.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// Text files are read and written in a fresh directory of their own.
+class TextFileTest : public InFreshDirectory {
+ protected:
+  // Every line the standard line input gives from `bytes` while the text
+  // has not ended. Further calls at the end must give empty lines.
+  std::vector<std::string> TextLinesOf(const std::string& bytes) {
+    WriteWhole("in.txt", bytes);
+    OpenTextForReading(file_, Text("in.txt"));
+    std::vector<std::string> lines;
+    ShortText line;
+    // The bound only keeps a faulty reader from looping for ever.
+    while (!AtEndOfText(file_) && lines.size() <= bytes.size()) {
+      ReadTextLine(file_, line);
+      lines.push_back(AsString(line));
+    }
+    for (int call = 0; call < 2; ++call) {
+      line = Text("not read");
+      ReadTextLine(file_, line);
+      EXPECT_EQ("", AsString(line)) << "a call at the end of the text";
+      EXPECT_TRUE(AtEndOfText(file_));
+    }
+    CloseText(file_);
+    return lines;
+  }
+
+};
+
+TEST_F(TextFileTest, ReadTextLineCases) {
+  const struct Row {
+    std::string bytes;
+    std::vector<std::string> lines;
+    const char* why;
+  } rows[] = {
+      {"abc\r\ndef\r\n", {"abc", "def"}, "CR LF ends a line"},
+      {"abc\rdef", {"abc", "def"}, "a lone CR ends a line; the last needs no line end"},
+      {"abc\ndef\r\n", {"abc\ndef"}, "an LF not after a CR belongs to the line"},
+      {"\n", {"\n"}, "a lone LF is a line of one character"},
+      {"abc\r\r\ndef", {"abc", "", "def"}, "CR, CR LF: an empty line between"},
+      {"a\r\n\nb\r", {"a", "\nb"}, "only one LF belongs to the line end"},
+      {"\r", {""}, "a lone CR is one empty line"},
+      {"\r\n\r\n", {"", ""}, "two empty lines"},
+      {"last", {"last"}, "a last line without line end is read in full"},
+      {"a\tb\bc \x01\xff\r", {"a\tb\bc \x01\xff"}, "TAB, backspace and other bytes are ordinary"},
+      {"\0x\r"s, {"\0x"s}, "a NUL byte is an ordinary character"},
+      {Digits(300) + "\r\nx", {Digits(255), "x"}, "a line of 300 characters gives its first 255"},
+      {Digits(255) + "\r\nx", {Digits(255), "x"}, "255 characters fit"},
+      {Digits(256) + "\r\nx", {Digits(255), "x"}, "the 256th character is skipped"},
+      {Digits(256) + "\nx\r\ny", {Digits(255), "y"}, "the skipped rest runs to the next CR"},
+      {Digits(270) + "\x1a" "more\r", {Digits(255)}, "skipping the rest stops at Ctrl-Z"},
+      {"abc\x1a" "def\r\n", {"abc"}, "Ctrl-Z in mid-line ends the text"},
+      {"abc\r\x1a" "def", {"abc"}, "Ctrl-Z after a lone CR"},
+      {"abc\r\n\x1a" "def", {"abc"}, "Ctrl-Z at the start of a line"},
+      {"\x1a", {}, "Ctrl-Z alone: the text is empty"},
+      {"", {}, "an empty file gives no line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.lines, TextLinesOf(row.bytes));
+  }
+}
+
+TEST_F(TextFileTest, ReadTextLineSkipsLineEndAcrossBufferRefill) {
+  // The CR is the last byte of one refill and the LF the first of the next.
+  const std::string bytes = Digits(kFileBufferSize - 1) + "\r\nx";
+  EXPECT_EQ((std::vector<std::string>{Digits(255), "x"}), TextLinesOf(bytes));
+}
+
+TEST_F(TextFileTest, ReadTextLineReadsFileLargerThanBuffer) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    bytes += expected.back() + "\r\n";
+  }
+  EXPECT_EQ(expected, TextLinesOf(bytes));
+}
+
+TEST_F(TextFileTest, AtEndOfTextConsumesNothing) {
+  WriteWhole("in.txt", "ab");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_FALSE(AtEndOfText(file_));
+  EXPECT_FALSE(AtEndOfText(file_));
+  EXPECT_EQ('a', ReadChar(file_));
+  EXPECT_FALSE(AtEndOfText(file_));
+  EXPECT_EQ('b', ReadChar(file_));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, AtEndOfTextIsTrueAtCtrlZ) {
+  WriteWhole("in.txt", "a\x1a" "b");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_EQ('a', ReadChar(file_));
+  EXPECT_TRUE(AtEndOfText(file_));
+  EXPECT_TRUE(AtEndOfText(file_));
+  ShortText line;
+  ReadTextLine(file_, line);
+  EXPECT_EQ("", AsString(line));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, ReadCharGivesLineEndsAsCharacters) {
+  WriteWhole("in.txt", "\r\n\t");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_EQ(kCr, ReadChar(file_));
+  EXPECT_EQ(kLf, ReadChar(file_));
+  EXPECT_EQ(kTab, ReadChar(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, ReadCharGivesCtrlZAtPhysicalEndAndStays) {
+  WriteWhole("in.txt", "x");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_EQ('x', ReadChar(file_));
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(kCtrlZ, ReadChar(file_));
+    EXPECT_TRUE(AtEndOfText(file_));
+  }
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, PendingTextStopsAtCtrlZ) {
+  WriteWhole("in.txt", "ab\x1a" "cd");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_EQ("ab", PendingText(file_));
+  ConsumeText(file_, 1);
+  EXPECT_EQ("b", PendingText(file_)) << "consumed characters are gone";
+  ConsumeText(file_, 1);
+  EXPECT_EQ("", PendingText(file_)) << "the text ends at the Ctrl-Z";
+  EXPECT_TRUE(AtEndOfText(file_));
+  EXPECT_EQ(kCtrlZ, ReadChar(file_));
+  EXPECT_EQ("cd", PendingText(file_)) << "past the Ctrl-Z, up to the physical end";
+  ConsumeText(file_, 2);
+  EXPECT_EQ("", PendingText(file_));
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, PendingTextReadsOnOnceAllIsConsumed) {
+  const std::string bytes = Digits(kFileBufferSize + 10);
+  WriteWhole("in.txt", bytes);
+  OpenTextForReading(file_, Text("in.txt"));
+  std::string read;
+  for (std::string_view text = PendingText(file_); !text.empty(); text = PendingText(file_)) {
+    EXPECT_EQ(text, PendingText(file_)) << "nothing is consumed";
+    read += text;
+    ConsumeText(file_, text.size());
+  }
+  EXPECT_EQ(bytes, read);
+  EXPECT_TRUE(AtEndOfText(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, EmptyFileIsAtEndAtOnce) {
+  WriteWhole("in.txt", "");
+  OpenTextForReading(file_, Text("in.txt"));
+  EXPECT_TRUE(AtEndOfText(file_));
+  ShortText line = Text("not read");
+  ReadTextLine(file_, line);
+  EXPECT_EQ("", AsString(line));
+  EXPECT_EQ(kCtrlZ, ReadChar(file_));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, OpenTextForReadingAgainStartsAtFirstByte) {
+  WriteWhole("in.txt", "one\rtwo\r");
+  ShortText line;
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    OpenTextForReading(file_, Text("in.txt"));
+    ReadTextLine(file_, line);
+    EXPECT_EQ("one", AsString(line));
+    CloseText(file_);
+  }
+}
+
+TEST_F(TextFileTest, OpenTextForReadingNeedsReadAccessOnly) {
+  WriteWhole("in.txt", "read only\r");
+  ASSERT_EQ(0, chmod("in.txt", 0444));
+  ShortText line;
+  OpenTextForReading(file_, Text("in.txt"));
+  ReadTextLine(file_, line);
+  EXPECT_EQ("read only", AsString(line));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, OpenTextForReadingUsesFirst79Characters) {
+  const std::string name = Digits(kMaxFileNameLength);
+  WriteWhole(name, "found\r");
+  ShortText line;
+  OpenTextForReading(file_, Text(name + "ignored"));
+  ReadTextLine(file_, line);
+  EXPECT_EQ("found", AsString(line));
+  CloseText(file_);
+}
+
+TEST_F(TextFileTest, CreateTextForWritingEmptiesExistingFile) {
+  WriteWhole("out.txt", "old content that is longer");
+  EXPECT_EQ("new", WrittenBytes([](TextFile& file) { WriteText(file, "new"); }));
+}
+
+TEST_F(TextFileTest, CreateTextForWritingUsesFirst79Characters) {
+  const std::string name = Digits(kMaxFileNameLength);
+  CreateTextForWriting(file_, Text(name + "ignored"));
+  WriteText(file_, "x");
+  CloseText(file_);
+  EXPECT_EQ("x", ReadWhole(name));
+  EXPECT_FALSE(std::filesystem::exists(name + "ignored"));
+}
+
+TEST_F(TextFileTest, WritesLargerThanBufferReachFileWhole) {
+  std::string expected;
+  for (int i = 0; expected.size() < 3u * kFileBufferSize; ++i) {
+    expected += Digits(i % 200) + "\r\n";
+  }
+  EXPECT_EQ("", Difference(expected, WrittenBytes([&](TextFile& file) {
+              for (size_t at = 0; at < expected.size(); at += 1000) {
+                WriteText(file, std::string_view(expected).substr(at, 1000));
+              }
+            })));
+}
+
+TEST_F(TextFileTest, WidthCases) {
+  const struct Row {
+    void (*write)(TextFile&);
+    std::string expected;
+    const char* why;
+  } rows[] = {
+      {[](TextFile& f) { WriteChar(f, kBlank, 5); }, "     ", "a blank with width 5 is five blanks"},
+      {[](TextFile& f) { WriteChar(f, 'x', 3); }, "  x", "blanks before the character"},
+      {[](TextFile& f) { WriteChar(f, 'x', 1); }, "x", "as wide as the width"},
+      {[](TextFile& f) { WriteChar(f, 'x', 0); }, "x", "width 0 writes the character alone"},
+      {[](TextFile& f) { WriteChar(f, kCtrlZ, 0); }, "\x1a", "Ctrl-Z is written like any byte"},
+      {[](TextFile& f) { WriteText(f, "abc", 0); }, "abc", "width 0 writes the text alone"},
+      {[](TextFile& f) { WriteText(f, "abc", 5); }, "  abc", "blanks before the text"},
+      {[](TextFile& f) { WriteText(f, "abc", 2); }, "abc", "wider than the width: no blank"},
+      {[](TextFile& f) { WriteText(f, "", 3); }, "   ", "an empty text fills the width"},
+      {[](TextFile& f) { WriteText(f, "", 0); }, "", "an empty text alone writes nothing"},
+      {[](TextFile& f) { WriteText(f, "a\0\r\n\b"s); }, "a\0\r\n\b"s, "bytes as they stand"},
+      {[](TextFile& f) { WriteLineEnd(f); }, "\r\n", "a line end is CR LF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, WrittenBytes(row.write));
+  }
+}
+
+TEST_F(TextFileTest, CreateTextForWritingOverOpenInputKeepsInputReadable) {
+  WriteWhole("map.txt", "old 1\rold 2\r");
+  TextFile input;
+  ShortText line;
+  OpenTextForReading(input, Text("map.txt"));
+  CreateTextForWriting(file_, Text("map.txt"));
+  ReadTextLine(input, line);
+  WriteText(file_, "new " + AsString(line) + "\r");
+  ReadTextLine(input, line);
+  WriteText(file_, "new " + AsString(line) + "\r");
+  CloseText(input);
+  EXPECT_EQ("old 1\rold 2\r", ReadWhole("map.txt")) << "replaced only when closed";
+  CloseText(file_);
+  EXPECT_EQ("new old 1\rnew old 2\r", ReadWhole("map.txt"));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."),
+                             std::filesystem::directory_iterator()))
+      << "nothing but the map file is left";
+}
+
+TEST_F(TextFileTest, AbandonTextOverOpenInputLeavesInputAsItWas) {
+  WriteWhole("map.txt", "old\r");
+  TextFile input;
+  OpenTextForReading(input, Text("map.txt"));
+  CreateTextForWriting(file_, Text("map.txt"));
+  WriteText(file_, "incomplete");
+  AbandonText(file_);
+  CloseText(input);
+  EXPECT_EQ("old\r", ReadWhole("map.txt"));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."),
+                             std::filesystem::directory_iterator()));
+}
+
+TEST_F(TextFileTest, AbandonTextWritesOutOrdinaryFile) {
+  CreateTextForWriting(file_, Text("out.txt"));
+  WriteText(file_, "so far");
+  AbandonText(file_);
+  EXPECT_EQ("so far", ReadWhole("out.txt"));
+}
+
+TEST_F(TextFileTest, FailureCodeOfCases) {
+  WriteWhole("plain.txt", "");
+  std::filesystem::create_directory("subdir");
+  const struct Row {
+    int platformError;
+    const char* name;
+    int expected;
+    const char* why;
+  } rows[] = {
+      {ENOENT, "missing.txt", 2, "no file of that name"},
+      {ENOENT, nullptr, 2, "no file, and no name to look at"},
+      {ENOENT, "subdir/missing.txt", 2, "no file in an existing directory"},
+      {ENOENT, "/missing-in-root.txt", 2, "no file in the root directory"},
+      {ENOENT, "nodir/missing.txt", 3, "the directory does not exist"},
+      {ENOENT, "nodir/deeper/missing.txt", 3, "a directory further up does not exist"},
+      {ENOENT, "/no-such-directory-here/x", 3, "an absolute directory that does not exist"},
+      {ENOENT, "plain.txt/x", 3, "a file used as a directory"},
+      {ENOTDIR, "plain.txt/x", 3, "not a directory is a missing path"},
+      {EMFILE, "x", 4, "the process ran out of files"},
+      {ENFILE, "x", 4, "the system ran out of files"},
+      {EACCES, "x", 5, "no permission"},
+      {EPERM, "x", 5, "operation not permitted"},
+      {EISDIR, "x", 5, "a directory is denied"},
+      {EROFS, "x", 5, "a read-only file system is denied"},
+      {ENOSPC, nullptr, 101, "a full disk"},
+      {EDQUOT, nullptr, 101, "a full quota"},
+      {EIO, nullptr, 162, "an input/output error is a general device failure"},
+      {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
+      {EBADF, nullptr, EBADF, "any other error keeps its own number"},
+      {ENXIO, "x", ENXIO, "any other error keeps its own number"},
+      {ENAMETOOLONG, "x", ENAMETOOLONG, "any other error keeps its own number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, FailureCodeOf(row.platformError, row.name));
+  }
+}
+
+// In the child: the console files on "console.in" and "console.out".
+void StartConsoleOnFiles() {
+  RedirectConsoleToFiles();
+  OpenConsoleFiles();
+}
+
+// Every byte the console input presents, read one by one.
+[[noreturn]] void ReadConsoleBytes() {
+  StartConsoleOnFiles();
+  std::string bytes;
+  while (!AtEndOfText(consoleInput)) bytes += ReadChar(consoleInput);
+  ExitWithResult(bytes);
+}
+
+// Every line the standard line input gives from the console input, each
+// followed by "|".
+[[noreturn]] void ReadConsoleLines() {
+  StartConsoleOnFiles();
+  std::string lines;
+  ShortText line;
+  while (!AtEndOfText(consoleInput)) {
+    ReadTextLine(consoleInput, line);
+    lines += AsString(line) + "|";
+  }
+  ReadTextLine(consoleInput, line);
+  lines += "end:" + AsString(line);
+  ExitWithResult(lines);
+}
+
+TEST_F(ConsoleDeathTest, ConsoleInputPresentsLfAsCrLf) {
+  const struct Row {
+    std::string typed;
+    std::string presented;
+    const char* why;
+  } rows[] = {
+      {"abc\n", "abc\r\n", "a typed line ends with LF"},
+      {"a\nb\n", "a\r\nb\r\n", "every LF"},
+      {"\n\n", "\r\n\r\n", "empty lines"},
+      {"abc\r\n", "abc\r\n", "CR LF is read as it stands"},
+      {"a\r\r\n", "a\r\r\n", "an LF right after a CR stays alone"},
+      {"\r\n\n", "\r\n\r\n", "an LF after an LF gets its CR"},
+      {"a\rb", "a\rb", "a lone CR stays as it is"},
+      {"", "", "no input"},
+      {Digits(kFileBufferSize / 2 - 1) + "\r\ny\n", Digits(kFileBufferSize / 2 - 1) + "\r\ny\r\n",
+       "a CR LF split between two reads"},
+      {Digits(kFileBufferSize / 2) + "\ny", Digits(kFileBufferSize / 2) + "\r\ny",
+       "an LF first in a read, after an ordinary byte"},
+      {Repeat("\n", kFileBufferSize + 10), Repeat("\r\n", kFileBufferSize + 10),
+       "nothing but LFs, more than a buffer when doubled"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("console.in", row.typed);
+    EXPECT_EXIT(ReadConsoleBytes(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ("", Difference(row.presented, Result()));
+  }
+}
+
+TEST_F(ConsoleDeathTest, ReadTextLineGivesTypedLines) {
+  const struct Row {
+    std::string typed;
+    std::string lines;
+    const char* why;
+  } rows[] = {
+      {"yes\n", "yes|end:", "the typed text without its line end"},
+      {"map.txt\nn\n", "map.txt|n|end:", "two answers"},
+      {"\n", "|end:", "an empty answer"},
+      {"a b\r\n", "a b|end:", "CR LF typed as it stands"},
+      {"no end", "no end|end:", "input that ends without a line end"},
+      {Digits(300) + "\nx\n", Digits(255) + "|x|end:", "a typed line is cut at 255"},
+      {"ab\x1a" "cd\nef\n", "ab|end:", "Ctrl-Z ends the console input"},
+      {"", "end:", "no input at all"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("console.in", row.typed);
+    EXPECT_EXIT(ReadConsoleLines(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(row.lines, Result());
+  }
+}
+
+// A file opened with an empty name reads the console input where it stands.
+[[noreturn]] void ReadThroughEmptyName() {
+  StartConsoleOnFiles();
+  std::string seen;
+  ShortText line;
+  ReadTextLine(consoleInput, line);
+  seen += AsString(line) + "|";
+  TextFile file;
+  OpenTextForReading(file, Text(""));
+  ReadTextLine(file, line);
+  seen += AsString(line) + "|";
+  CloseText(file);
+  ReadTextLine(consoleInput, line);
+  seen += AsString(line) + "|";
+  OpenTextForReading(file, Text(""));
+  seen += AtEndOfText(file) ? "end" : "more";
+  ExitWithResult(seen);
+}
+
+TEST_F(ConsoleDeathTest, EmptyNameReadsConsoleInputWhereItStands) {
+  WriteWhole("console.in", "one\ntwo\nthree\n");
+  EXPECT_EXIT(ReadThroughEmptyName(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ("one|two|three|end", Result());
+}
+
+// Once the console input has reported its end, it is not read again.
+[[noreturn]] void ReadPastEnd() {
+  StartConsoleOnFiles();
+  std::string seen;
+  ShortText line;
+  ReadTextLine(consoleInput, line);
+  seen += AsString(line) + "|";
+  seen += AtEndOfText(consoleInput) ? "end|" : "more|";
+  WriteWhole("console.in", "late\n", std::ios::app);
+  seen += AtEndOfText(consoleInput) ? "end|" : "more|";
+  ReadTextLine(consoleInput, line);
+  seen += AsString(line);
+  ExitWithResult(seen);
+}
+
+TEST_F(ConsoleDeathTest, ConsoleInputStaysEndedOnceEnded) {
+  WriteWhole("console.in", "a\n");
+  EXPECT_EXIT(ReadPastEnd(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ("a|end|end|", Result());
+}
+
+// The prompt must be on the screen while the program waits for the answer.
+[[noreturn]] void PromptThenRead() {
+  StartConsoleOnFiles();
+  WriteText(consoleOutput, "Map file? ");
+  ShortText line;
+  ReadTextLine(consoleInput, line);
+  ExitWithResult(ReadWhole("console.out") + "|" + AsString(line));
+}
+
+TEST_F(ConsoleDeathTest, ConsoleOutputShownBeforeConsoleRead) {
+  WriteWhole("console.in", "map.txt\n");
+  EXPECT_EXIT(PromptThenRead(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ("Map file? |map.txt", Result());
+}
+
+void FailWith(int code, FailureSite site, int platformError) {
+  StartConsoleOnFiles();
+  WriteText(consoleOutput, "processing line     7");
+  ReportRunTimeFailure(code, site, platformError);
+}
+
+TEST_F(ConsoleDeathTest, RunTimeFailureLineCases) {
+  const struct Row {
+    int code;
+    FailureSite site;
+    int platformError;
+    std::string line;
+    const char* why;
+  } rows[] = {
+      {2, FailureSite::OpenForReading, ENOENT, "Runtime error 002 at 0001:0002.\r\n",
+       "three digits with leading zeros"},
+      {42, FailureSite::Reading, 42, "Runtime error 042 at 0003:002A.\r\n",
+       "upper-case hexadecimal digits"},
+      {106, FailureSite::IntegerAnswer, 0, "Runtime error 106 at 0007:0000.\r\n",
+       "no platform error"},
+      {162, FailureSite::Closing, EIO, "Runtime error 162 at 0005:0005.\r\n",
+       "a device failure"},
+      {255, FailureSite::Replacing, 0xBEEF, "Runtime error 255 at 0006:BEEF.\r\n",
+       "the highest code and four hexadecimal digits"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EXIT(FailWith(row.code, row.site, row.platformError),
+                testing::ExitedWithCode(row.code), "");
+    EXPECT_EQ("processing line     7" + row.line, ConsoleOutput());
+  }
+}
+
+TextFile childFile;
+
+void RunAsNobody() {
+  if (geteuid() != 0) return;
+  if (chmod(".", 0777) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(91);
+}
+
+void RunWithoutFreeFiles() {
+  rlimit limit;
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = 3;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// The failure line begins where the prompt left the cursor.
+void AfterPrompt(void (*operation)()) {
+  StartConsoleOnFiles();
+  WriteText(consoleOutput, "Map file? ");
+  operation();
+}
+
+TEST_F(ConsoleDeathTest, FailedFileOperationCases) {
+  WriteWhole("plain.txt", "text\r");
+  WriteWhole("readonly.txt", "text\r");
+  ASSERT_EQ(0, chmod("readonly.txt", 0444));
+  std::filesystem::create_directory("subdir");
+  const struct Row {
+    void (*operation)();
+    int code;
+    std::string line;
+    const char* why;
+  } rows[] = {
+      {[] { OpenTextForReading(childFile, Text("missing.txt")); }, 2,
+       "Runtime error 002 at 0001:0002.\r\n", "no file of that name"},
+      {[] { OpenTextForReading(childFile, Text("nodir/missing.txt")); }, 3,
+       "Runtime error 003 at 0001:0002.\r\n", "a directory in the name does not exist"},
+      {[] { OpenTextForReading(childFile, Text("plain.txt/x")); }, 3,
+       "Runtime error 003 at 0001:0014.\r\n", "a file used as a directory"},
+      {[] { OpenTextForReading(childFile, Text("subdir")); }, 5,
+       "Runtime error 005 at 0001:0015.\r\n", "a directory is not a text file"},
+      {[] { RunWithoutFreeFiles(); OpenTextForReading(childFile, Text("plain.txt")); }, 4,
+       "Runtime error 004 at 0001:0018.\r\n", "too many files open"},
+      {[] { CreateTextForWriting(childFile, Text("subdir")); }, 5,
+       "Runtime error 005 at 0002:0015.\r\n", "a directory under the output name"},
+      {[] { CreateTextForWriting(childFile, Text("nodir/out.txt")); }, 3,
+       "Runtime error 003 at 0002:0002.\r\n", "creating in a missing directory"},
+      {[] { RunAsNobody(); CreateTextForWriting(childFile, Text("readonly.txt")); }, 5,
+       "Runtime error 005 at 0002:000D.\r\n", "a read-only file"},
+      {[] {
+         CreateTextForWriting(childFile, Text("/dev/full"));
+         WriteText(childFile, "abc");
+         CloseText(childFile);
+       },
+       101, "Runtime error 101 at 0004:001C.\r\n", "a full disk"},
+      {[] { ReadChar(childFile); }, 104, "Runtime error 104 at 0003:0000.\r\n",
+       "reading a file that is not open"},
+      {[] { WriteText(childFile, "x"); }, 105, "Runtime error 105 at 0004:0000.\r\n",
+       "writing a file that is not open"},
+      {[] {
+         OpenTextForReading(childFile, Text("plain.txt"));
+         WriteChar(childFile, 'x');
+       },
+       105, "Runtime error 105 at 0004:0000.\r\n", "writing a file open for reading"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EXIT(AfterPrompt(row.operation), testing::ExitedWithCode(row.code), "");
+    EXPECT_EQ("Map file? " + row.line, ConsoleOutput());
+  }
+}
+
+void FailWhileWriting(const std::string& written) {
+  StartConsoleOnFiles();
+  CreateTextForWriting(childFile, Text("out.txt"));
+  WriteText(childFile, written);
+  OpenTextForReading(childFile, Text("missing.txt"));
+}
+
+TEST_F(ConsoleDeathTest, FailureLeavesOutputAsFarAsItGot) {
+  EXPECT_EXIT(FailWhileWriting("collected only"), testing::ExitedWithCode(2), "");
+  EXPECT_EQ("", ReadWhole("out.txt")) << "nothing had reached the file";
+
+  const std::string written = Digits(kFileBufferSize + 1000);
+  EXPECT_EXIT(FailWhileWriting(written), testing::ExitedWithCode(2), "");
+  const std::string reached = ReadWhole("out.txt");
+  EXPECT_LT(reached.size(), written.size());
+  EXPECT_EQ("", Difference(written.substr(0, reached.size()), reached));
+}
+
+void FailWhileReplacingInput() {
+  StartConsoleOnFiles();
+  TextFile input;
+  OpenTextForReading(input, Text("map.txt"));
+  CreateTextForWriting(childFile, Text("map.txt"));
+  WriteText(childFile, Digits(kFileBufferSize + 1000));
+  ReportRunTimeFailure(101, FailureSite::Writing);
+}
+
+TEST_F(ConsoleDeathTest, FailureLeavesInputBeingReplacedAsItWas) {
+  WriteWhole("map.txt", "old\r");
+  EXPECT_EXIT(FailWhileReplacingInput(), testing::ExitedWithCode(101), "");
+  EXPECT_EQ("old\r", ReadWhole("map.txt"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"console.in", "console.out", "map.txt"}), names);
+}
+
+// Ctrl-C arrives while the program waits at a prompt.
+void InterruptAtPrompt() {
+  int typing[2];
+  if (pipe(typing) != 0 || dup2(typing[0], STDIN_FILENO) < 0) std::_Exit(92);
+  RedirectTo("console.out", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+  OpenConsoleFiles();
+  WriteText(consoleOutput, "Map file? ");
+  signal(SIGALRM, [](int) { raise(SIGINT); });
+  itimerval soon{};
+  soon.it_value.tv_usec = 50000;
+  setitimer(ITIMER_REAL, &soon, nullptr);
+  ShortText line;
+  ReadTextLine(consoleInput, line);
+}
+
+TEST_F(ConsoleDeathTest, InterruptAtPromptEndsWith255WithoutFailureLine) {
+  EXPECT_EXIT(InterruptAtPrompt(), testing::ExitedWithCode(255), "");
+  EXPECT_EQ("Map file? ", ConsoleOutput());
+}
+
+}  // namespace

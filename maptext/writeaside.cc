@@ -1,0 +1,74 @@
+// The identities of the files a run has read from, and the outputs it
+// writes aside.
+#include "maptext/writeaside.h"
+
+#include "maptext/platform.h"
+
+namespace {
+
+constexpr int kMaxInputsRead = 16;
+FileIdentity inputsRead[kMaxInputsRead];
+int inputsReadCount = 0;
+
+// An output written aside, as its text file holds it.
+struct OutputAside {
+  platform::Handle* handle = nullptr;
+  char* scratchName = nullptr;
+};
+
+constexpr int kMaxOutputsAside = 8;
+OutputAside outputsAside[kMaxOutputsAside];
+
+bool SameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.volume == other.volume && one.file == other.file;
+}
+
+}  // namespace
+
+void RememberInput(const FileIdentity& identity) {
+  if (identity.volume == 0 && identity.file == 0) return;
+  for (int i = 0; i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], identity)) return;
+  }
+  if (inputsReadCount < kMaxInputsRead) inputsRead[inputsReadCount++] = identity;
+}
+
+int CheckInputOfThisRun(const char* name, bool& isInput) {
+  isInput = false;
+  FileIdentity target;
+  bool found = false;
+  if (const int error = platform::FindIdentity(name, target, found)) return error;
+  for (int i = 0; found && i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], target)) isInput = true;
+  }
+  return 0;
+}
+
+void RememberOutputAside(platform::Handle& handle, char* scratchName) {
+  for (OutputAside& slot : outputsAside) {
+    if (slot.scratchName == nullptr) {
+      slot = {&handle, scratchName};
+      return;
+    }
+  }
+}
+
+void ForgetOutputAside(const char* scratchName) {
+  for (OutputAside& slot : outputsAside) {
+    if (slot.scratchName == scratchName) slot = {};
+  }
+}
+
+void DropOutputAside(platform::Handle handle, char* scratchName) {
+  platform::Close(handle);
+  platform::Remove(scratchName);
+  scratchName[0] = '\0';
+}
+
+void DropOutputsAside() {
+  for (const OutputAside& output : outputsAside) {
+    if (output.scratchName != nullptr && output.scratchName[0] != '\0') {
+      DropOutputAside(*output.handle, output.scratchName);
+    }
+  }
+}
