@@ -15,7 +15,6 @@ TextFile consoleOutput;
 namespace {
 
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
-
 std::chrono::steady_clock::time_point lastConsoleShow;
 
 // A console read asks for at most this much, so that LF can grow to CR LF.

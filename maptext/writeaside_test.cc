@@ -55,6 +55,7 @@ TEST_F(WriteAsideTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
   EXPECT_TRUE(std::filesystem::exists(keptFile)) << "forgotten: no longer aside";
   EXPECT_FALSE(std::filesystem::exists(droppedFile));
   EXPECT_EQ('\0', droppedName[0]) << "the name of a dropped output is emptied";
+  ForgetOutputAside(droppedName);
   EXPECT_EQ(0, platform::Close(kept));
 }
 
