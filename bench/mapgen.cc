@@ -1,10 +1,10 @@
 // Writes the synthetic inputs of the benchmark to standard output: a map
 // text file of the CC2 or CC3 layout of about a given size, or the
 // translation table that goes with it. The same arguments always give the
-// same bytes.
+// same bytes. A CC3 map has LF line ends, or CR LF ones when asked for.
 //
 //   mapgen table
-//   mapgen cc3 BYTES [SEED]
+//   mapgen cc3 BYTES [SEED [lf|crlf]]
 //   mapgen cc2 BYTES [SEED]
 #include <cstdint>
 #include <cstdio>
@@ -76,8 +76,8 @@ void AppendKey(std::string& line, long index) {
   AppendNumber(line, static_cast<int>(index / columns));
 }
 
-void WriteMap(bool cc3, long bytes, uint64_t seed) {
-  const char* end = cc3 ? "\n" : "\r";
+void WriteMap(bool cc3, bool crLf, long bytes, uint64_t seed) {
+  const char* end = !cc3 ? "\r" : crLf ? "\r\n" : "\n";
   Random random{seed * 2654435761u + 1};
   std::string text;
   auto line = [&](const std::string& content) {
@@ -121,7 +121,8 @@ void WriteMap(bool cc3, long bytes, uint64_t seed) {
 }
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: mapgen table | mapgen cc2|cc3 BYTES [SEED]\n", stderr);
+  std::fputs("usage: mapgen table | mapgen cc3 BYTES [SEED [lf|crlf]] | mapgen cc2 BYTES [SEED]\n",
+             stderr);
   std::exit(2);
 }
 
@@ -132,11 +133,13 @@ int main(int argc, char** argv) {
     WriteTable();
     return 0;
   }
-  if (argc < 3 || argc > 4) Usage();
+  if (argc < 3 || argc > 5) Usage();
   const bool cc3 = std::strcmp(argv[1], "cc3") == 0;
   if (!cc3 && std::strcmp(argv[1], "cc2") != 0) Usage();
   const long bytes = std::strtol(argv[2], nullptr, 10);
-  const uint64_t seed = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
-  WriteMap(cc3, bytes, seed);
+  const uint64_t seed = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  const bool crLf = argc == 5 && std::strcmp(argv[4], "crlf") == 0;
+  if (argc == 5 && (!cc3 || (!crLf && std::strcmp(argv[4], "lf") != 0))) Usage();
+  WriteMap(cc3, crLf, bytes, seed);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
