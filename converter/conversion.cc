@@ -2,13 +2,14 @@
 // section-start search, the element lines and the tail.
 #include "converter/conversion.h"
 
+#include <cstring>
+
 #include "converter/table.h"
 #include "maptext/maplines.h"
 
 namespace {
 
 constexpr std::string_view kOutputName = "MAP-CC2";
-constexpr std::string_view kWreckText = "84";  // stands in for a code the table lacks
 constexpr int16_t kFirstCodeField = 2;
 constexpr int16_t kLastCodeField = 17;
 
@@ -16,10 +17,20 @@ TextFile mapFile;
 TextFile outputFile;  // "MAP-CC2"
 
 // The decimal text of a translated code, as the element lines write it.
+// It is copied as a whole `chars`, of which the first `length` count.
 struct CodeText {
   uint8_t length = 0;  // 0 until the code has been translated
-  char chars[kMaxIntegerText];
+  char chars[kMaxIntegerText + 1];
 };
+static_assert(sizeof CodeText::chars % 4 == 0);
+
+const CodeText kWreckText{2, "84"};  // stands in for a code the table lacks
+
+// The longest converted element line: the key and field 18 share the 255
+// characters of a line, the 16 codes take a TAB and at most 6 characters
+// each, then a TAB before field 18, the line end, and the last code text
+// copied whole.
+constexpr size_t kMaxConvertedLine = kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
 
 // The CC2 code of every CC3 code translated so far, as text. The element
 // lines repeat a few codes millions of times; a code is looked up in the
@@ -27,17 +38,22 @@ struct CodeText {
 // and its text is then taken from here.
 CodeText cc2Texts[kTableSlots];
 
-// The text of the CC2 code that replaces `code`; false when the code lies
-// outside the table.
-bool TranslateToText(int16_t code, std::string_view& text) {
+// The text of the CC2 code that replaces `code`; nothing when the code
+// lies outside the table.
+const CodeText* TranslateToText(int16_t code) {
   const bool seenBefore = code >= 0 && code < kTableSlots && cc2Texts[code].length > 0;
   if (!seenBefore) {
     int16_t cc2Value = 0;
-    if (!TranslateValue(code, cc2Value)) return false;
+    if (!TranslateValue(code, cc2Value)) return nullptr;
     cc2Texts[code].length = static_cast<uint8_t>(FormatInteger(cc2Value, cc2Texts[code].chars));
   }
-  text = {cc2Texts[code].chars, cc2Texts[code].length};
-  return true;
+  return &cc2Texts[code];
+}
+
+// Copies `text` to `out` and gives the place after it.
+char* PutText(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // The header test on the standard line input's first line. Gives the input
@@ -116,18 +132,20 @@ void FindSectionStart(MapFormat format, ShortText& line) {
 void ConvertElementLines(MapFormat format, ShortText& line) {
   StartLineProgress("processing line ");
   int16_t counter = 1;
-  while (!AtEndOfText(mapFile) && !IsEndLine(line)) {
+  std::string_view current = View(line);
+  while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
     ShowLineProgress(counter);
-    ConvertElementLine(line);
-    ReadMapLine(mapFile, format, line);
+    ConvertElementLine(current);
+    current = ReadMapLineView(mapFile, format, line);
     counter = NextLineNumber(counter);
   }
   // The line that brought the text to its end is the last element line,
   // unless it is the end line or what follows a final line end.
-  if (!IsEndLine(line) && line.length > 0) {
+  if (!IsEndLine(current) && !current.empty()) {
     ShowLineProgress(counter);
-    ConvertElementLine(line);
+    ConvertElementLine(current);
   }
+  if (current.data() != line.chars) line = Text(current);
   WriteLineEnd(consoleOutput);
 }
 
@@ -165,30 +183,36 @@ void AskForStatistics() {
 
 }  // namespace
 
-void ConvertElementLine(const ShortText& line) {
-  // The fields are taken in order in one scan, and only as far as field 18.
-  int position = 0;
-  BuiltLine converted;
-  AppendText(converted, NextField(line, position));
+void ConvertElementLine(std::string_view line) {
+  // The fields are taken in order in one scan, and only as far as field
+  // 18; the converted line is built where it is written out from.
+  char spare[kMaxConvertedLine];
+  char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
+  size_t position = 0;
+  char* out = PutText(start, NextField(line, position));
   for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    const int16_t code = ParseLooseInt(NextField(line, position));
-    std::string_view translated = kWreckText;
-    if (!TranslateToText(code, translated)) {
+    int16_t code = 0;
+    NextNumberField(line, position, code);
+    const CodeText* translated = TranslateToText(code);
+    if (translated == nullptr) {
       // The part of the line before this code goes out first, so that the
       // file and the console keep the order of the codes also when that
       // write fails.
-      WriteBuiltLine(outputFile, converted);
-      converted.length = 0;
+      CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
+      start = out;
       WriteText(consoleOutput, "invalid input data: ");
       WriteInteger(consoleOutput, code);
       WriteConsoleLine(" translated to 84 = wreck");
+      translated = &kWreckText;
     }
-    AppendChar(converted, kTab);
-    AppendText(converted, translated);
+    *out++ = kTab;
+    std::memcpy(out, translated->chars, sizeof translated->chars);
+    out += translated->length;
   }
-  AppendChar(converted, kTab);
-  AppendText(converted, NextField(line, position));  // field 18
-  WriteMapLine(outputFile, MapFormat::Cc2, converted);
+  *out++ = kTab;
+  out = PutText(out, NextField(line, position));  // field 18
+  out += PutMapLineEnd(MapFormat::Cc2, out);
+  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
 }
 
 void RunMapConversion() {

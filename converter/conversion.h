@@ -11,4 +11,4 @@
 // Writes the converted form of the element line `line` to "MAP-CC2": the
 // element key, the 16 translated codes and the first elevation. Every code
 // outside the table becomes 84, with a console line.
-void ConvertElementLine(const ShortText& line);
+void ConvertElementLine(std::string_view line);

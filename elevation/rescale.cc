@@ -2,6 +2,7 @@
 #include "elevation/rescale.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,11 +22,17 @@ int16_t AskInteger(std::string_view prompt) {
   return Wrap16(ReadIntegerLine(consoleInput));
 }
 
-// The decimal text of a rescaled elevation.
+// The decimal text of a rescaled elevation. It is copied as a whole
+// `chars`, of which the first `length` count.
 struct ElevationText {
   uint8_t length = 0;  // 0 until the text is made
-  char chars[7];       // "-32768" at the longest
+  char chars[8];       // "-32768" at the longest
 };
+
+// The longest rebuilt line: fields 1 to 17 share the 255 characters of a
+// line and take a TAB each, the 16 elevations at most 6 characters and 15
+// TABs between them, then the line end, and the last text copied whole.
+constexpr size_t kMaxRebuiltLine = kMaxTextLength + 17 + 16 * 6 + 15 + 2 + sizeof ElevationText::chars;
 
 // The text of the new value of every elevation value, made the first time
 // the value is met in the pass: a map holds a few hundred different
@@ -40,35 +47,65 @@ struct Rescaling {
   ElevationRange target;     // typed by the user
 };
 
-// The rescaled value of `field` when it counts; nothing otherwise.
-void AppendRescaledField(BuiltLine& rebuilt, std::string_view field, const Rescaling& rescaling) {
-  if (!IsElevationField(field)) return;
-  const int16_t value = ParseLooseInt(field);
+// Puts the rescaled value of the elevation field `field`, whose number is
+// `value`, at `out` when the field counts; gives the place after it.
+char* PutRescaledField(char* out, std::string_view field, int16_t value,
+                       const Rescaling& rescaling) {
+  if (!IsElevationField(field)) return out;
   ElevationText& text = rescaledTexts[static_cast<uint16_t>(value)];
   if (text.length == 0) {
     text.length = static_cast<uint8_t>(FormatInteger(
         RescaleElevation(value, rescaling.existing, rescaling.target), text.chars));
   }
-  AppendText(rebuilt, {text.chars, text.length});
+  std::memcpy(out, text.chars, sizeof text.chars);
+  return out + text.length;
+}
+
+// Puts fields 1 to 17 of `line` at `out`, each followed by a single TAB,
+// moving `position` past them; gives the place after them.
+char* PutCopiedFields(char* out, std::string_view line, size_t& position) {
+  // Most lines hold them so already: one copy then does.
+  bool asTheyAre = true;
+  size_t expected = 0;
+  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
+    asTheyAre = asTheyAre && NextField(line, position).data() == line.data() + expected;
+    expected = position + 1;
+  }
+  if (asTheyAre) {
+    std::memcpy(out, line.data(), position);
+    out += position;
+    *out++ = kTab;
+    return out;
+  }
+  position = 0;
+  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
+    const std::string_view field = NextField(line, position);
+    if (!field.empty()) std::memcpy(out, field.data(), field.size());
+    out += field.size();
+    *out++ = kTab;
+  }
+  return out;
 }
 
 // Writes `line` to `output` rebuilt from its fields: fields 1 to 17 as
 // they are, the elevation fields rescaled, single TABs between, and the
 // line end of the output's layout.
-void WriteRescaledLine(TextFile& output, const ShortText& line, const Rescaling& rescaling) {
+void WriteRescaledLine(TextFile& output, std::string_view line, const Rescaling& rescaling) {
   const int16_t last = LastElevationField(rescaling.inputFormat);
-  // The fields are taken in order in one scan of the line.
-  int position = 0;
-  BuiltLine rebuilt;
-  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
-    AppendText(rebuilt, NextField(line, position));
-    AppendChar(rebuilt, kTab);
-  }
+  // The fields are taken in order in one scan of the line; the line is
+  // rebuilt where it is written out from.
+  char spare[kMaxRebuiltLine];
+  char* const start = LendOutputRoom(output, spare, kMaxRebuiltLine);
+  size_t position = 0;
+  char* out = PutCopiedFields(start, line, position);
   for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    AppendRescaledField(rebuilt, NextField(line, position), rescaling);
-    if (k < last) AppendChar(rebuilt, kTab);
+    int16_t value = 0;
+    const std::string_view field = NextNumberField(line, position, value);
+    out = PutRescaledField(out, field, value, rescaling);
+    if (k < last) *out++ = kTab;
   }
-  WriteMapLine(output, rescaling.outputFormat, rebuilt);
+  out += PutMapLineEnd(rescaling.outputFormat, out);
+  CommitOutputRoom(output, start, static_cast<size_t>(out - start));
 }
 
 TextFile mapFile;
@@ -109,9 +146,9 @@ void RunRescalingPass(const ScanResult& scan) {
   CreateTextForWriting(outputFile, Text(outputName));
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
-  ShortText line;
+  ShortText copy;
   while (!AtEndOfText(mapFile)) {
-    ReadMapLine(mapFile, scan.format, line);
+    const std::string_view line = ReadMapLineView(mapFile, scan.format, copy);
     ShowLineProgress(lineNumber);
     lineNumber = NextLineNumber(lineNumber);
     WriteRescaledLine(outputFile, line, rescaling);

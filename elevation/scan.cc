@@ -53,18 +53,19 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
   const int16_t last = LastElevationField(scan.format);
-  ShortText line;
+  ShortText copy;
   while (!AtEndOfText(file)) {
-    ReadMapLine(file, scan.format, line);
+    const std::string_view line = ReadMapLineView(file, scan.format, copy);
     ShowLineProgress(lineNumber);
     lineNumber = NextLineNumber(lineNumber);
     // Fields 1 to 17 are passed over; the elevations follow in one scan.
-    int position = 0;
+    size_t position = 0;
     for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
     for (int16_t k = kFirstElevationField; k <= last; ++k) {
-      const std::string_view field = NextField(line, position);
+      int16_t value = 0;
+      const std::string_view field = NextNumberField(line, position, value);
       if (IsElevationField(field)) {
-        Widen(scan.existingRange, ParseLooseInt(field));
+        Widen(scan.existingRange, value);
         scan.elevationFound = true;
       }
     }

@@ -1,6 +1,8 @@
 // ExtractField on any line and any field number: a field never holds TAB
 // or LF, it is the n-th run of other characters of the line (empty when
 // the line has fewer), and a field number below 1 leaves the field alone.
+// NextNumberField, field after field, gives what NextField and
+// ParseLooseInt give.
 #include <string>
 #include <vector>
 
@@ -30,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!run.empty()) runs.push_back(run);
 
+  size_t plainPosition = 0;
+  size_t fusedPosition = 0;
+  for (size_t k = 0; k <= runs.size(); ++k) {
+    const std::string_view plain = NextField(View(line), plainPosition);
+    int16_t value = 0;
+    const std::string_view fused = NextNumberField(View(line), fusedPosition, value);
+    FUZZ_CHECK(fused.data() == plain.data() && fused.size() == plain.size());
+    FUZZ_CHECK(fusedPosition == plainPosition);
+    FUZZ_CHECK(value == ParseLooseInt(plain));
+  }
   const ShortText before = Text("left alone");
   ShortText field = before;
   ExtractField(line, n, field);

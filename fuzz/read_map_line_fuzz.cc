@@ -2,7 +2,8 @@
 // platform's reads: a line never holds CR or LF and never more than 255
 // characters, the lines are those of the layout's line end with the other
 // of CR and LF dropped, nothing after a Ctrl-Z is read, and at the end of
-// the text every further line is empty.
+// the text every further line is empty. ReadMapLineView gives the same
+// lines, whether in place or copied.
 #include <string>
 #include <vector>
 
@@ -57,6 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadMapLine(mapFile, format, line);
   FUZZ_CHECK(line.length == 0);
   FUZZ_CHECK(AtEndOfText(mapFile));
+  CloseText(mapFile);
+
+  StartProgramOn(bytes, chunk);
+  OpenTextForReading(mapFile, Text("map.txt"));
+  size_t count = 0;
+  ShortText copy;
+  for (bool atEnd = AtEndOfText(mapFile); !atEnd;) {
+    const std::string_view view = ReadMapLineView(mapFile, format, copy);
+    // The view outlives the look at the next character.
+    atEnd = AtEndOfText(mapFile);
+    FUZZ_CHECK(count < expected.size() && view == expected[count]);
+    ++count;
+  }
+  FUZZ_CHECK(count == expected.size());
   CloseText(mapFile);
   return 0;
 }

@@ -28,14 +28,6 @@ std::optional<MapFormat> FormatOfSignature(const ShortText& headerLine) {
   return std::nullopt;
 }
 
-bool IsSectionStartLine(const ShortText& line) {
-  return line.length > 0 && line.chars[0] == '&';
-}
-
-bool IsEndLine(const ShortText& line) {
-  return line.length > 0 && line.chars[0] == '#';
-}
-
 void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   const char lineEnd = format == MapFormat::Cc2 ? kCr : kLf;
   const char dropped = format == MapFormat::Cc2 ? kLf : kCr;
@@ -54,10 +46,31 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   }
 }
 
+std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy) {
+  const char lineEnd = format == MapFormat::Cc2 ? kCr : kLf;
+  const char dropped = format == MapFormat::Cc2 ? kLf : kCr;
+  const std::string_view text = PendingText(file);
+  const size_t end = text.find(lineEnd);
+  // A character must stay read ahead after the line end, so that
+  // AtEndOfText does not read more and overwrite the line.
+  if (end != std::string_view::npos && end + 1 < text.size()) {
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.front() == dropped) line.remove_prefix(1);
+    if (!line.empty() && line.back() == dropped) line.remove_suffix(1);
+    if (line.size() <= static_cast<size_t>(kMaxTextLength) &&
+        line.find(dropped) == std::string_view::npos) {
+      ConsumeText(file, end + 1);
+      return line;
+    }
+  }
+  ReadMapLine(file, format, copy);
+  return View(copy);
+}
+
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
-  static const char lineEnd[] = {kCr, kLf};
+  char lineEnd[2];
   WriteText(file, line);
-  WriteText(file, {lineEnd, format == MapFormat::Cc2 ? 1u : 2u});
+  WriteText(file, {lineEnd, PutMapLineEnd(format, lineEnd)});
 }
 
 void ExtractField(const ShortText& line, int16_t n, ShortText& field) {

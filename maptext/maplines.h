@@ -25,8 +25,12 @@ std::optional<MapFormat> FormatOfSignature(const ShortText& headerLine);
 
 // A section-start line begins with "&", an end line with "#"; an empty line
 // is neither.
-bool IsSectionStartLine(const ShortText& line);
-bool IsEndLine(const ShortText& line);
+inline bool IsSectionStartLine(std::string_view line) {
+  return !line.empty() && line[0] == '&';
+}
+inline bool IsEndLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
+inline bool IsSectionStartLine(const ShortText& line) { return IsSectionStartLine(View(line)); }
+inline bool IsEndLine(const ShortText& line) { return IsEndLine(View(line)); }
 
 // The next line of `file` in `format` into `line`: up to the character that
 // ends a line in that layout, the other of CR and LF dropped, at most 255
@@ -34,11 +38,29 @@ bool IsEndLine(const ShortText& line);
 // does not come back.
 void ReadMapLine(TextFile& file, MapFormat format, ShortText& line);
 
+// The next line of `file` in `format`, the same characters ReadMapLine
+// gives. When the characters read ahead hold the whole line, its end and
+// at least one more character, and the line needs no cut and nothing
+// dropped but right after its start or right before its end, the line is
+// given in place, without a copy; otherwise it is read into `copy`. Either
+// way the view lasts until the next read from `file` (AtEndOfText
+// included only in the copied case). A failed read does not come back.
+std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy);
+
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);
 inline void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line) {
   WriteMapLine(file, format, View(line));
+}
+
+// Puts the line end of `format` at `out` (room for 2 characters) and gives
+// its length.
+inline size_t PutMapLineEnd(MapFormat format, char* out) {
+  out[0] = kCr;
+  if (format == MapFormat::Cc2) return 1;
+  out[1] = kLf;
+  return 2;
 }
 
 // The n-th field of `line` into `field`: fields are separated by runs of TAB
@@ -53,11 +75,42 @@ inline bool IsFieldSeparator(char c) { return c == kTab || c == kLf; }
 // empty text when the line has no further field. Starting at 0, one call
 // after another gives fields 1, 2, 3 and so on, the same texts that
 // ExtractField gives, in a single scan of the line.
+inline std::string_view NextField(std::string_view line, size_t& position) {
+  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
+  const size_t start = position;
+  while (position < line.size() && !IsFieldSeparator(line[position])) ++position;
+  return line.substr(start, position - start);
+}
 inline std::string_view NextField(const ShortText& line, int& position) {
-  while (position < line.length && IsFieldSeparator(line.chars[position])) ++position;
-  const int start = position;
-  while (position < line.length && !IsFieldSeparator(line.chars[position])) ++position;
-  return {line.chars + start, static_cast<size_t>(position - start)};
+  size_t at = static_cast<size_t>(position);
+  const std::string_view field = NextField(View(line), at);
+  position = static_cast<int>(at);
+  return field;
+}
+
+// The next field of `line` from `position` on, as NextField gives it, and
+// in `value` the number ParseLooseInt reads from it, both in one scan.
+inline std::string_view NextNumberField(std::string_view line, size_t& position,
+                                        int16_t& value) {
+  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
+  const size_t start = position;
+  // Wrapping modulo 2^32 keeps the value modulo 65536.
+  uint32_t number = 0;
+  bool negative = false;
+  for (; position < line.size(); ++position) {
+    const char c = line[position];
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0';
+    if (digit < 10) {
+      number = number * 10u + digit;
+    } else if (IsFieldSeparator(c)) {
+      break;
+    } else if (c == '-') {
+      negative = true;
+    }
+  }
+  if (negative) number = 0u - number;
+  value = static_cast<int16_t>(static_cast<uint16_t>(number));
+  return line.substr(start, position - start);
 }
 
 // The number formed by all the digits of `text`, modulo 65536, negated when

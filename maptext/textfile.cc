@@ -385,6 +385,24 @@ void WriteLineEnd(TextFile& file) {
   PutBytes(file, lineEnd, 2);
 }
 
+char* LendOutputRoom(TextFile& file, char* spare, size_t size) {
+  // Room is lent only where the bytes would have gone anyway, so the file
+  // is written out at the same places as by WriteText.
+  if (file.mode != FileMode::Writing ||
+      size > static_cast<size_t>(kFileBufferSize - file.count)) {
+    return spare;
+  }
+  return reinterpret_cast<char*>(file.buffer + file.count);
+}
+
+void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
+  if (room == reinterpret_cast<const char*>(file.buffer + file.count)) {
+    file.count += static_cast<int>(used);
+  } else {
+    PutBytes(file, room, static_cast<int>(used));
+  }
+}
+
 void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();
 }

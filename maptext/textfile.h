@@ -141,6 +141,16 @@ void WriteChar(TextFile& file, char c, int16_t width = 0);
 // Writes CR LF.
 void WriteLineEnd(TextFile& file);
 
+// Room for `size` bytes of output to `file`: right after what its buffer
+// holds when it has that much left, so that a line can be built where it
+// is written out from; otherwise `spare`, which must hold `size` bytes.
+char* LendOutputRoom(TextFile& file, char* spare, size_t size);
+
+// Puts the first `used` bytes of `room`, which LendOutputRoom gave, into
+// the output of `file`, the same as WriteText would. Further room follows
+// right after them. A failed write does not come back.
+void CommitOutputRoom(TextFile& file, const char* room, size_t used);
+
 // Ends the program with status 255 when the user has interrupted it: the
 // console output written so far is shown, the program's files are left as
 // after a run-time failure. A long pass calls this between lines.
