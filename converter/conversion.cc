@@ -61,7 +61,7 @@ char* PutText(char* out, std::string_view text) {
 // then stays as it was.
 MapFormat TestHeader() {
   ShortText headerLine;
-  ReadTextLine(mapFile, headerLine);
+  ReadFirstLine(mapFile, headerLine);
   const std::optional<MapFormat> format = FormatOfSignature(headerLine);
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC3-header: ");

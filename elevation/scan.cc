@@ -9,7 +9,7 @@ TextFile mapFile;
 // line without a signature ends the program.
 MapFormat TestHeader() {
   ShortText headerLine;
-  ReadTextLine(mapFile, headerLine);
+  ReadFirstLine(mapFile, headerLine);
   const std::optional<MapFormat> format = DetectMapFormat(headerLine);
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC-header: ");

@@ -228,6 +228,18 @@ void MarkClosed(TextFile& file) {
   file.position = 0;
 }
 
+// Step 1 of the line input: the characters up to the next CR, Ctrl-Z or
+// the physical end, at most 255 of them.
+void TakeLineStart(TextFile& source, ShortText& line) {
+  line.length = 0;
+  for (int c = PeekByte(source); c >= 0 && c != kCr && c != kCtrlZ;
+       c = PeekByte(source)) {
+    ++source.position;
+    line.chars[line.length++] = static_cast<char>(c);
+    if (line.length == kMaxTextLength) break;
+  }
+}
+
 void PutHex4(TextFile& file, unsigned value) {
   static const char digits[] = "0123456789ABCDEF";
   char text[4];
@@ -344,14 +356,17 @@ char ReadChar(TextFile& file) {
 
 void ReadTextLine(TextFile& file, ShortText& line) {
   TextFile& source = Source(file);
-  line.length = 0;
-  for (int c = PeekByte(source); c >= 0 && c != kCr && c != kCtrlZ;
-       c = PeekByte(source)) {
-    ++source.position;
-    line.chars[line.length++] = static_cast<char>(c);
-    if (line.length == kMaxTextLength) break;
-  }
+  TakeLineStart(source, line);
   SkipLineEnd(source);
+}
+
+void ReadFirstLine(TextFile& file, ShortText& line) {
+  TextFile& source = Source(file);
+  // Reading from the console goes on after this line, so its end is
+  // passed over; a file is closed and opened again instead, and the rest
+  // of a long line (all of an LF-ended file) need not be read.
+  TakeLineStart(source, line);
+  if (source.role == FileRole::ConsoleInput) SkipLineEnd(source);
 }
 
 void SkipLineEnd(TextFile& file) {

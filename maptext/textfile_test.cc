@@ -107,6 +107,35 @@ TEST_F(TextFileTest, ReadTextLineReadsFileLargerThanBuffer) {
   EXPECT_EQ(expected, TextLinesOf(bytes));
 }
 
+TEST_F(TextFileTest, ReadFirstLineOfAFileStopsAfterTheKeptCharacters) {
+  // The line is the one ReadTextLine gives, but nothing after it is read:
+  // the next character is the first one not kept.
+  const struct Row {
+    std::string bytes;
+    std::string line;
+    char next;
+    const char* why;
+  } rows[] = {
+      {"10 header\r\nx", "10 header", '\r', "a CR LF line end stays unread"},
+      {"10 header\nx\n", "10 header\nx\n", kCtrlZ, "an LF-ended file is one line, read to its end"},
+      {Digits(300) + "\nx", Digits(255), Digits(300)[255], "the 256th character is not passed over"},
+      {Digits(kFileBufferSize + 10) + "\n", Digits(255), Digits(256)[255],
+       "a line longer than the buffer"},
+      {"ab\x1a" "cd", "ab", kCtrlZ, "Ctrl-Z ends the line and the text"},
+      {"", "", kCtrlZ, "an empty file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("in.txt", row.bytes);
+    OpenTextForReading(file_, Text("in.txt"));
+    ShortText line;
+    ReadFirstLine(file_, line);
+    EXPECT_EQ(row.line, AsString(line));
+    EXPECT_EQ(row.next, ReadChar(file_));
+    CloseText(file_);
+  }
+}
+
 TEST_F(TextFileTest, AtEndOfTextConsumesNothing) {
   WriteWhole("in.txt", "ab");
   OpenTextForReading(file_, Text("in.txt"));
@@ -459,6 +488,34 @@ TEST_F(ConsoleDeathTest, EmptyNameReadsConsoleInputWhereItStands) {
   WriteWhole("console.in", "one\ntwo\nthree\n");
   EXPECT_EXIT(ReadThroughEmptyName(), testing::ExitedWithCode(0), "");
   EXPECT_EQ("one|two|three|end", Result());
+}
+
+// The first line of the console input, then the line after it: from the
+// console the reading goes on, so the first line's end is passed over.
+[[noreturn]] void ReadFirstConsoleLine() {
+  StartConsoleOnFiles();
+  ShortText line;
+  ReadFirstLine(consoleInput, line);
+  std::string seen = AsString(line) + "|";
+  ReadTextLine(consoleInput, line);
+  ExitWithResult(seen + AsString(line));
+}
+
+TEST_F(ConsoleDeathTest, ReadFirstLineOfTheConsoleInputSkipsToTheLineEnd) {
+  const struct Row {
+    std::string typed;
+    std::string seen;
+    const char* why;
+  } rows[] = {
+      {"10 header\nnext\n", "10 header|next", "a short first line"},
+      {Digits(300) + "\nnext\n", Digits(255) + "|next", "the rest of a long first line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("console.in", row.typed);
+    EXPECT_EXIT(ReadFirstConsoleLine(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(row.seen, Result());
+  }
 }
 
 // Once the console input has reported its end, it is not read again.
