@@ -3,6 +3,8 @@
 #include "converter/table.h"
 
 #include "converter/conversion.h"
+#include "converter/tarsel_usage.h"
+#include "maptext/commandline.h"
 #include "maptext/maplines.h"
 
 TranslationTable translationTable;
@@ -14,7 +16,7 @@ namespace {
 
 void PrintIntroduction() {
   WriteConsoleLine("Tarsel - a CloseCombat map.txt-file converter by Zobrel");
-  WriteConsoleLine("Tarsel 1.0");
+  WriteConsoleLine(kTarselVersion);
   WriteConsoleLine("be carefull - no I/O-checking is done");
   WriteConsoleLine("the input file must reside in the same folder as the program");
   WriteConsoleLine("input format will be:  CC3");
@@ -116,7 +118,8 @@ void PrintUsageStatistics() {
   }
 }
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerCommandLine(argc, argv, kTarselUsage, kTarselVersion);
   StartConsole();
   PrintIntroduction();
   WriteText(consoleOutput, "enter filename of translation table: ");

@@ -3,6 +3,8 @@
 #include "elevation/scan.h"
 
 #include "elevation/rescale.h"
+#include "elevation/vennick_usage.h"
+#include "maptext/commandline.h"
 
 MapFormat inputFormat = MapFormat::Cc2;
 MapFormat outputFormat = MapFormat::Cc2;
@@ -17,7 +19,7 @@ namespace {
 
 void PrintIntroduction() {
   WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");
-  WriteConsoleLine("Vennick 1.0");
+  WriteConsoleLine(kVennickVersion);
   WriteConsoleLine("be carefull - no I/O-checking is done");
   WriteConsoleLine("the input file must reside in the same folder as the program");
   WriteConsoleLine("input format will be:  auto detected");
@@ -90,7 +92,8 @@ void ScanElevationRange(TextFile& file, MapFormat format) {
   }
 }
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
   StartConsole();
   PrintIntroduction();
   WriteText(consoleOutput, "enter file name: ");
