@@ -2,12 +2,14 @@
 // conversion of one map file.
 #include "converter/conversion.h"
 #include "converter/table.h"
+#include "converter/tarsel_usage.h"
+#include "maptext/commandline.h"
 
 namespace {
 
 void PrintIntroduction() {
   WriteConsoleLine("Tarsel - a CloseCombat map.txt-file converter by Zobrel");
-  WriteConsoleLine("Tarsel 1.0");
+  WriteConsoleLine(kTarselVersion);
   WriteConsoleLine("be carefull - no I/O-checking is done");
   WriteConsoleLine("the input file must reside in the same folder as the program");
   WriteConsoleLine("input format will be:  CC3");
@@ -21,7 +23,8 @@ void PrintIntroduction() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerCommandLine(argc, argv, kTarselUsage, kTarselVersion);
   StartConsole();
   PrintIntroduction();
   AskForTranslationTable();

@@ -2,12 +2,14 @@
 // existing elevation range, then the rescaling pass.
 #include "elevation/rescale.h"
 #include "elevation/scan.h"
+#include "elevation/vennick_usage.h"
+#include "maptext/commandline.h"
 
 namespace {
 
 void PrintIntroduction() {
   WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");
-  WriteConsoleLine("Vennick 1.0");
+  WriteConsoleLine(kVennickVersion);
   WriteConsoleLine("be carefull - no I/O-checking is done");
   WriteConsoleLine("the input file must reside in the same folder as the program");
   WriteConsoleLine("input format will be:  auto detected");
@@ -16,7 +18,8 @@ void PrintIntroduction() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
   StartConsole();
   PrintIntroduction();
   RunRescalingPass(ScanMapFile());

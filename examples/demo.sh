@@ -1,21 +1,54 @@
 #!/usr/bin/env bash
-# Runs both programs on the example files in a fresh folder, with the
-# answers piped in, and says where the results are.
+# Runs both programs on the example files in a scratch folder, with the
+# answers piped in, and shows each answer after the prompt it answers, as
+# a session at a terminal would. The folder is removed at the end, unless
+# --keep is given: then the script says where the results are.
+#   examples/demo.sh [--keep] [DIRECTORY OF THE PROGRAMS]
 set -euo pipefail
+keep=false
+if [ "${1:-}" = --keep ]; then
+  keep=true
+  shift
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$top/build/release}
 work=$(mktemp -d "${TMPDIR:-/tmp}/maptext-demo-XXXXXX")
+$keep || trap 'rm -rf "$work"' EXIT
 cp "$top/examples/table.txt" "$top/examples/map.txt" "$work/"
 cd "$work"
 
+# Runs the program $1 with the answers that follow, and writes what it
+# shows; after each of its prompts comes the answer that it reads there.
+converse() {
+  local program=$1
+  shift
+  local answers=("$@") next=0 line="" c
+  printf '%s\n' "${answers[@]}" | "$program" |
+    while IFS= read -r -d '' -n 1 c; do
+      printf '%s' "$c"
+      line+=$c
+      [ "$c" = $'\n' ] && line=""
+      case $line in
+        *"translation table: " | *"file name: " | *"minimum: " | *"maximum: " | *"(yes/no) ? ")
+          printf '%s\n' "${answers[next]}"
+          next=$((next + 1))
+          line="" ;;
+      esac
+    done
+}
+
 echo "=== Tarsel: map.txt (CC3) into MAP-CC2 through table.txt ==="
-printf 'table.txt\nmap.txt\nyes\n' | "$bin/Tarsel"
+converse "$bin/Tarsel" table.txt map.txt yes
 echo
 echo "=== Vennick: the elevations of map.txt onto 0 - 50 ==="
-printf 'map.txt\n0\n50\n' | "$bin/Vennick"
+converse "$bin/Vennick" map.txt 0 50
 echo
 echo "=== Vennick: the elevations of MAP-CC2 onto 1 - 3 ==="
-printf 'MAP-CC2\n1\n3\n' | "$bin/Vennick"
+converse "$bin/Vennick" MAP-CC2 1 3
 echo
-echo "The results are in $work:"
-ls -l "$work"
+if $keep; then
+  echo "The results are in $work:"
+  ls -l "$work"
+else
+  echo "Done; the scratch folder is removed (examples/demo.sh --keep keeps it)."
+fi

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "maptext/closing.h"
 #include "maptext/platform.h"
 #include "maptext/status.h"
 
@@ -106,6 +108,52 @@ int ReadFromConsoleInput(unsigned char* data, int size, int& got) {
   CopyMemory(data, consoleReader.bytes, consoleReader.got);
   got = static_cast<int>(consoleReader.got);
   return 0;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The status that a run waiting at its closing line ends with.
+UINT closingStatus = 0;
+
+// While the program waits at its closing line, Ctrl-C, Ctrl-Break and the
+// window's close button end it at once with the status the run already
+// had. Registered last, this handler comes before OnControl.
+BOOL WINAPI EndWithClosingStatus(DWORD) {
+  TerminateProcess(GetCurrentProcess(), closingStatus);
+  return TRUE;
+}
+
+// A program started by double-click has a console window of its own, which
+// closes when it ends: the closing line asks the user to read it first.
+// Waits for Enter, the end of the input, Ctrl-C or the close button.
+void WaitBeforeClosing(int status) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD processes[2];
+  ConsoleEnding ending;
+  ending.interrupted = status == kExitInterrupted || Interrupted();
+  ending.processesOnConsole = GetConsoleProcessList(processes, 2);
+  ending.inputIsConsole = IsConsole(input);
+  ending.outputIsConsole = IsConsole(output);
+  if (!WaitsBeforeClosing(ending)) return;
+  closingStatus = static_cast<UINT>(status);
+  SetConsoleCtrlHandler(EndWithClosingStatus, TRUE);
+  DWORD written = 0;
+  WriteFile(output, kClosingLine.data(), static_cast<DWORD>(kClosingLine.size()),
+            &written, nullptr);
+  const char lineEnd[] = {kCr, kLf};
+  WriteFile(output, lineEnd, sizeof lineEnd, &written, nullptr);
+  // Keys pressed before the line was shown must not close the window
+  // unread.
+  FlushConsoleInputBuffer(input);
+  char typed[256];
+  DWORD got = 0;
+  while (ReadFile(input, typed, sizeof typed, &got, nullptr) && got > 0 &&
+         std::memchr(typed, kLf, got) == nullptr) {
+  }
 }
 
 }  // namespace
@@ -268,6 +316,7 @@ int FailureCodeOf(int error, const char*) {
 }
 
 void Exit(int status) {
+  WaitBeforeClosing(status);
   // Not ExitProcess: right after an interrupt its library detach code can
   // wait for the thread of the control handler, and the process hangs
   // (seen under Wine). Nothing is left to write out.

@@ -87,6 +87,7 @@ RunResult Run(const ProgramRun& run) {
   std::vector<std::string> command = run.prefix;
   command.insert(command.end(), Launcher().begin(), Launcher().end());
   command.push_back(run.program);
+  command.insert(command.end(), run.arguments.begin(), run.arguments.end());
   std::vector<char*> arguments;
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);

@@ -24,6 +24,8 @@ struct ProgramRun {
   // Called with the directory after the run, before it is removed, for
   // what `RunResult::files` does not hold (file modes, a mount to undo).
   Prepare examine = {};
+  // Given to the program after its name.
+  std::vector<std::string> arguments = {};
 };
 
 struct RunResult {

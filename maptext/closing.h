@@ -1,0 +1,26 @@
+// The closing line of a program started by double-click on Windows: its
+// console window is its own and closes the moment the program ends, so the
+// last messages would vanish unread. The decision is kept apart from the
+// platform layer that acts on it.
+#pragma once
+
+#include <string_view>
+
+// What the program knows about its console as it ends.
+struct ConsoleEnding {
+  bool interrupted = false;         // the run ended by Ctrl-C or the like
+  unsigned processesOnConsole = 0;  // processes attached, this one included; 0 without a console
+  bool inputIsConsole = false;      // the console input is the console itself, not redirected
+  bool outputIsConsole = false;     // the console output is the console itself, not redirected
+};
+
+inline constexpr std::string_view kClosingLine = "press Enter to close this window";
+
+// True when the program ends by writing kClosingLine and waiting for Enter:
+// its console window is its own (no other process shares it, as a Command
+// Prompt would), neither console file is redirected, and the user did not
+// interrupt it.
+inline bool WaitsBeforeClosing(const ConsoleEnding& ending) {
+  return !ending.interrupted && ending.processesOnConsole == 1 &&
+         ending.inputIsConsole && ending.outputIsConsole;
+}

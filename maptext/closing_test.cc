@@ -1,0 +1,30 @@
+// Unit tests of the closing-line decision.
+#include "maptext/closing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WaitsBeforeClosing, Cases) {
+  struct Row {
+    ConsoleEnding ending;  // interrupted, processes, input console, output console
+    bool expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{false, 1, true, true}, true, "started by double-click: the window is its own"},
+      {{true, 1, true, true}, false, "Ctrl-C ends at once, also in a window of its own"},
+      {{false, 2, true, true}, false, "a Command Prompt shares the console"},
+      {{false, 3, true, true}, false, "a script in a Command Prompt"},
+      {{false, 0, false, false}, false, "no console at all"},
+      {{false, 1, false, true}, false, "answers from a file or a pipe"},
+      {{false, 1, true, false}, false, "console output sent to a file or a pipe"},
+      {{false, 1, false, false}, false, "both redirected"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, WaitsBeforeClosing(row.ending));
+  }
+}
+
+}  // namespace

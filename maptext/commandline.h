@@ -1,0 +1,22 @@
+// The only arguments the programs take: --help and --version, each alone.
+// Every other way of starting a program leads into its dialogue.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+enum class CommandLineRequest { None, Help, Version };
+
+// What the arguments ask for: Help or Version when the only argument is
+// "--help" or "--version"; None for no argument, any other argument and
+// more than one.
+CommandLineRequest RequestOf(int argc, const char* const* argv);
+
+// When the arguments ask for it, starts the console, writes `usage` (one
+// console line each) followed by the options and where the README is, or
+// the one line `version`, and ends the program with status 0, touching no
+// file. Otherwise comes back at once, having done
+// nothing.
+void AnswerCommandLine(int argc, const char* const* argv,
+                       std::span<const std::string_view> usage,
+                       std::string_view version);

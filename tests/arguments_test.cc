@@ -1,0 +1,102 @@
+// End-to-end tests of the arguments: a lone --help or --version answers
+// and ends with 0, touching no file; every other way of starting a program
+// runs its dialogue exactly as without arguments.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/tarsel_usage.h"
+#include "elevation/vennick_usage.h"
+#include "tests/program_run.h"
+
+namespace {
+
+struct Program {
+  const char* path;
+  std::string_view version;
+  std::span<const std::string_view> usage;
+  const char* answers;  // a whole dialogue on the example files
+};
+
+const Program kTarsel = {TARSEL_PATH, kTarselVersion, kTarselUsage,
+                         "table.txt\nmap.txt\nyes\n"};
+const Program kVennick = {VENNICK_PATH, kVennickVersion, kVennickUsage,
+                          "map.txt\n0\n50\n"};
+
+// The example files, and an earlier result under each output name, which
+// an answer to --help or --version must leave alone.
+Files StartingFiles() {
+  return {{"table.txt", ReadWhole(EXAMPLES_DIR "/table.txt")},
+          {"map.txt", ReadWhole(EXAMPLES_DIR "/map.txt")},
+          {"MAP-CC2", "earlier result\r"},
+          {"MAPE-CC2", "earlier result\r"},
+          {"NEWE-CC3.txt", "earlier result\r\n"}};
+}
+
+RunResult RunWith(const Program& program, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.program = program.path;
+  run.arguments = arguments;
+  run.files = StartingFiles();
+  run.input = program.answers;
+  return Run(run);
+}
+
+std::string HelpText(const Program& program) {
+  std::string text;
+  for (const std::string_view line : program.usage) text += std::string(line) + "\r\n";
+  return text +
+         "  --help     show this text and end\r\n"
+         "  --version  show the version and end\r\n"
+         "More in the README: /usr/share/doc/maptext-tools/README.md (Debian\r\n"
+         "package), or README.txt beside the program (Windows zip).\r\n";
+}
+
+TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
+  struct Row {
+    const Program& program;
+    const char* argument;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {kTarsel, "--version", "Tarsel 1.0\r\n"},
+      {kVennick, "--version", "Vennick 1.0\r\n"},
+      {kTarsel, "--help", HelpText(kTarsel)},
+      {kVennick, "--help", HelpText(kVennick)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.program.version) + " " + row.argument);
+    const RunResult result = RunWith(row.program, {row.argument});
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(row.expected, result.console);
+    EXPECT_FILES(StartingFiles(), result.files);
+    EXPECT_EQ("", result.errors);
+  }
+  EXPECT_EQ(0u, HelpText(kTarsel).find("usage: Tarsel [--help | --version]\r\n"));
+  EXPECT_EQ(0u, HelpText(kVennick).find("usage: Vennick [--help | --version]\r\n"));
+}
+
+TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {
+  const std::vector<std::vector<std::string>> others = {
+      {"-h"}, {"help"}, {"--HELP"}, {"--help=1"}, {"--help", "--version"}, {"--version", "map.txt"},
+  };
+  for (const Program* program : {&kTarsel, &kVennick}) {
+    const RunResult plain = RunWith(*program, {});
+    ASSERT_EQ(0, plain.exitStatus);
+    ASSERT_NE(StartingFiles(), plain.files);  // the dialogue wrote its result
+    for (const std::vector<std::string>& arguments : others) {
+      SCOPED_TRACE(std::string(program->version) + " " + arguments.front() + " (" +
+                   std::to_string(arguments.size()) + " arguments)");
+      const RunResult result = RunWith(*program, arguments);
+      EXPECT_EQ(plain.exitStatus, result.exitStatus);
+      EXPECT_BYTES(plain.console, result.console);
+      EXPECT_FILES(plain.files, result.files);
+      EXPECT_EQ("", result.errors);
+    }
+  }
+}
+
+}  // namespace
