@@ -144,7 +144,7 @@ void WaitBeforeClosing(int status) {
   DWORD written = 0;
   WriteFile(output, kClosingLine.data(), static_cast<DWORD>(kClosingLine.size()),
             &written, nullptr);
-  const char lineEnd[] = {kCr, kLf};
+  const char lineEnd[] = {'\r', '\n'};
   WriteFile(output, lineEnd, sizeof lineEnd, &written, nullptr);
   // Keys pressed before the line was shown must not close the window
   // unread.
@@ -152,7 +152,7 @@ void WaitBeforeClosing(int status) {
   char typed[256];
   DWORD got = 0;
   while (ReadFile(input, typed, sizeof typed, &got, nullptr) && got > 0 &&
-         std::memchr(typed, kLf, got) == nullptr) {
+         std::memchr(typed, '\n', got) == nullptr) {
   }
 }
 
