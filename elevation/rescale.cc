@@ -65,13 +65,8 @@ char* PutRescaledField(char* out, std::string_view field, int16_t value,
 // moving `position` past them; gives the place after them.
 char* PutCopiedFields(char* out, std::string_view line, size_t& position) {
   // Most lines hold them so already: one copy then does.
-  bool asTheyAre = true;
-  size_t expected = 0;
-  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
-    asTheyAre = asTheyAre && NextField(line, position).data() == line.data() + expected;
-    expected = position + 1;
-  }
-  if (asTheyAre) {
+  position = EndOfPlainFields(line, kLastCopiedField);
+  if (position != std::string_view::npos) {
     std::memcpy(out, line.data(), position);
     out += position;
     *out++ = kTab;

@@ -45,10 +45,6 @@ int16_t LastElevationField(MapFormat format) {
   return format == MapFormat::Cc2 ? kFirstElevationField : 33;
 }
 
-bool IsElevationField(std::string_view field) {
-  return !field.empty() && field[0] >= '0' && field[0] <= '9';
-}
-
 void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
   int16_t lineNumber = 1;
@@ -58,9 +54,13 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
     const std::string_view line = ReadMapLineView(file, scan.format, copy);
     ShowLineProgress(lineNumber);
     lineNumber = NextLineNumber(lineNumber);
-    // Fields 1 to 17 are passed over; the elevations follow in one scan.
-    size_t position = 0;
-    for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
+    // Fields 1 to 17 are passed over, in one search when they stand
+    // plainly; the elevations follow in one scan.
+    size_t position = EndOfPlainFields(line, kFirstElevationField - 1);
+    if (position == std::string_view::npos) {
+      position = 0;
+      for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
+    }
     for (int16_t k = kFirstElevationField; k <= last; ++k) {
       int16_t value = 0;
       const std::string_view field = NextNumberField(line, position, value);

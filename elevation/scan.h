@@ -40,7 +40,9 @@ std::optional<MapFormat> DetectMapFormat(const ShortText& headerLine);
 int16_t LastElevationField(MapFormat format);
 
 // True when `field` holds an elevation: it begins with a decimal digit.
-bool IsElevationField(std::string_view field);
+inline bool IsElevationField(std::string_view field) {
+  return !field.empty() && field[0] >= '0' && field[0] <= '9';
+}
 inline bool IsElevationField(const ShortText& field) { return IsElevationField(View(field)); }
 
 // Reads `file` in `scan.format` from where it stands to the end of its

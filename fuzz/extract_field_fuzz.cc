@@ -2,12 +2,33 @@
 // or LF, it is the n-th run of other characters of the line (empty when
 // the line has fewer), and a field number below 1 leaves the field alone.
 // NextNumberField, field after field, gives what NextField and
-// ParseLooseInt give.
+// ParseLooseInt give; EndOfPlainFields gives what a walk with NextField
+// finds.
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "maptext/maplines.h"
+
+namespace {
+
+// EndOfPlainFields the plain way: field after field with NextField, each
+// right after a single TAB.
+size_t PlainFieldsEnd(std::string_view line, int count) {
+  constexpr size_t kNone = std::string_view::npos;
+  size_t position = 0;
+  for (int k = 1; k <= count; ++k) {
+    const size_t start = position;
+    const std::string_view field = NextField(line, position);
+    if (field.empty() || field.data() != line.data() + start) return kNone;
+    if (position == line.size()) return k == count ? position : kNone;
+    if (line[position] != kTab) return kNone;
+    if (k < count) ++position;
+  }
+  return position;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -41,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fused.data() == plain.data() && fused.size() == plain.size());
     FUZZ_CHECK(fusedPosition == plainPosition);
     FUZZ_CHECK(value == ParseLooseInt(plain));
+  }
+  for (int count = 1; count <= 20; ++count) {
+    FUZZ_CHECK(EndOfPlainFields(View(line), count) == PlainFieldsEnd(View(line), count));
   }
   const ShortText before = Text("left alone");
   ShortText field = before;

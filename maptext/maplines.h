@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "maptext/textfile.h"
+#include "maptext/wordscan.h"
 
 // The layout of a map text file. It decides which character ends a line on
 // reading and which line end is written.
@@ -88,30 +89,38 @@ inline std::string_view NextField(const ShortText& line, int& position) {
   return field;
 }
 
+// NextNumberField from the first character of the field on, one character
+// at a time.
+std::string_view NumberFieldByCharacters(std::string_view line, size_t& position,
+                                         int16_t& value);
+
 // The next field of `line` from `position` on, as NextField gives it, and
 // in `value` the number ParseLooseInt reads from it, both in one scan.
 inline std::string_view NextNumberField(std::string_view line, size_t& position,
                                         int16_t& value) {
-  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
-  const size_t start = position;
-  // Wrapping modulo 2^32 keeps the value modulo 65536.
-  uint32_t number = 0;
-  bool negative = false;
-  for (; position < line.size(); ++position) {
-    const char c = line[position];
-    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0';
-    if (digit < 10) {
-      number = number * 10u + digit;
-    } else if (IsFieldSeparator(c)) {
-      break;
-    } else if (c == '-') {
-      negative = true;
+  // Most fields stand after a single TAB and are one to seven digits
+  // followed by a TAB: one word holds the digits, and no character needs a
+  // test of its own.
+  if (line.size() - position > 8 && line[position] == kTab) {
+    const size_t start = position + 1;
+    const int length = FirstMarked(~DigitMarks(LoadWord(line.data() + start)) & kMarkBits);
+    if (length >= 1 && length <= 7 && line[start + static_cast<size_t>(length)] == kTab) {
+      value = static_cast<int16_t>(
+          static_cast<uint16_t>(DigitsValue(LoadWord(line.data() + start), length)));
+      position = start + static_cast<size_t>(length);
+      return line.substr(start, static_cast<size_t>(length));
     }
   }
-  if (negative) number = 0u - number;
-  value = static_cast<int16_t>(static_cast<uint16_t>(number));
-  return line.substr(start, position - start);
+  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
+  return NumberFieldByCharacters(line, position, value);
 }
+
+// Where the first `count` fields of `line` end (`count` at least 1), as
+// `count` calls of NextField from 0 leave the position, when they stand
+// from the start of the line with a single TAB after each but the last,
+// and a TAB or the end of the line after the last, as most element lines
+// hold them; npos otherwise.
+size_t EndOfPlainFields(std::string_view line, int count);
 
 // The number formed by all the digits of `text`, modulo 65536, negated when
 // the text holds a minus sign anywhere. Every text gives a number.

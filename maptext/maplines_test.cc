@@ -325,6 +325,73 @@ TEST(NextField, GivesTheFieldsOfExtractFieldInOrder) {
   }
 }
 
+TEST(NextNumberField, GivesNextFieldAndItsLooseNumber) {
+  // Lines long enough for the word at a time, and the ends around it.
+  struct Row { std::string line; size_t from; std::string field; int16_t value; const char* why; };
+  const Row rows[] = {
+      {"AB1\t123\t45\t6\t7", 3, "123", 123, "digits after a TAB, TAB after them"},
+      {"AB1\t1234567\tx", 3, "1234567", -10617, "seven digits, wrapped modulo 65536"},
+      {"AB1\t12345678\tx", 3, "12345678", 24910, "eight digits fill the word"},
+      {"AB1\t123456789012\tx", 3, "123456789012", ParseLooseInt("123456789012"), "a longer field"},
+      {"AB1\t\t12\t345678", 3, "12", 12, "a run of TABs before"},
+      {"AB1\n12\t345678", 3, "12", 12, "an LF before"},
+      {"AB1\t12\n345678", 3, "12", 12, "an LF after"},
+      {"AB1\t12-\t345678", 3, "12-", -12, "a minus sign after the digits"},
+      {"AB1\t-12\t345678", 3, "-12", -12, "a minus sign before"},
+      {"AB1\t1:2/3\t45678", 3, "1:2/3", 123, "the characters next to the digits"},
+      {"AB1\t1\xb2" "3\t45678", 3, "1\xb2" "3", 13, "a byte above 127"},
+      {"AB1\t12 \t345678", 3, "12 ", 12, "a blank ends no field"},
+      {"AB1\t12\t34", 3, "12", 12, "near the end of the line"},
+      {"AB1\t12", 3, "12", 12, "the last field"},
+      {"AB1\t", 3, "", 0, "no further field"},
+      {"\t\t\t\t\t\t\t\t\t\t", 0, "", 0, "only separators"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    size_t position = row.from;
+    int16_t value = 1;
+    const std::string_view field = NextNumberField(row.line, position, value);
+    EXPECT_EQ(row.field, std::string(field));
+    EXPECT_EQ(row.value, value);
+    size_t plainPosition = row.from;
+    NextField(std::string_view(row.line), plainPosition);
+    EXPECT_EQ(plainPosition, position);
+    EXPECT_EQ(field.data(), row.line.data() + (position - field.size()));
+  }
+}
+
+TEST(EndOfPlainFields, Cases) {
+  struct Row { std::string line; int count; size_t end; const char* why; };
+  const size_t none = std::string_view::npos;
+  const std::string seventeen = "K1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16";
+  const Row rows[] = {
+      {seventeen + "\t100\t200", 17, seventeen.size(), "seventeen fields, more after"},
+      {seventeen, 17, seventeen.size(), "seventeen fields end the line"},
+      {seventeen + "\t", 17, seventeen.size(), "a TAB after the last"},
+      {seventeen, 18, none, "fewer fields than asked"},
+      {seventeen + "\t", 18, none, "an empty last field"},
+      {"\t" + seventeen, 17, none, "a TAB first"},
+      {"K1\t\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16", 17, none,
+       "two TABs in a row"},
+      {"K1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t\t16", 17, none,
+       "two TABs in a row at the end"},
+      {"K1\t1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\t13\t14\t15\t16", 17, none,
+       "an LF between"},
+      {seventeen + "\n\t", 17, none, "an LF after the last"},
+      {seventeen + "\t\t", 17, seventeen.size(), "two TABs after the fields do not count"},
+      {"1234567\t12", 1, 7, "the end in the first word"},
+      {"1234567\t12", 2, 10, "the end in the rest"},
+      {"12345678\t", 1, 8, "the TAB first in the second word"},
+      {"1234567\t\t1", 2, none, "two TABs across the words"},
+      {"a", 1, 1, "a single field"},
+      {"", 1, none, "an empty line"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.end, EndOfPlainFields(row.line, row.count));
+  }
+}
+
 TEST(ExtractField, ReplacesLongerPreviousContent) {
   ShortText field = Text(Digits(255));
   ExtractField(Text("ab\tcd"), 2, field);

@@ -1,0 +1,58 @@
+// Eight characters at a time in plain 64-bit arithmetic: a word holds
+// them with the first in its lowest byte, and a mark is bit 7 of a byte.
+// Every mark is exact: no carry or borrow crosses from one byte into the
+// next.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+inline constexpr uint64_t kEveryByte = 0x0101010101010101u;
+inline constexpr uint64_t kMarkBits = 0x8080808080808080u;
+inline constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+
+// The eight characters from `at` on as one word.
+inline uint64_t LoadWord(const char* at) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, sizeof word);
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(at[i]);
+  }
+  return word;
+}
+
+// Marks the characters of `word` that are `c`.
+inline uint64_t MarksOf(uint64_t word, char c) {
+  const uint64_t zeroWhereC = word ^ (kEveryByte * static_cast<unsigned char>(c));
+  // Bit 7 of a byte ends up clear only where all of its bits are clear.
+  return ~(((zeroWhereC & kLowSevenBits) + kLowSevenBits) | zeroWhereC) & kMarkBits;
+}
+
+// Marks the decimal digits of `word`.
+inline uint64_t DigitMarks(uint64_t word) {
+  const uint64_t low = word & kLowSevenBits;
+  const uint64_t atLeast0 = low + kEveryByte * (0x80 - '0');
+  const uint64_t above9 = low + kEveryByte * (0x80 - '9' - 1);
+  return atLeast0 & ~above9 & ~word & kMarkBits;
+}
+
+// The byte index of the lowest mark of `marks`; 8 when there is none.
+inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
+
+// How many bytes `marks` marks. (The machine may lack a population count
+// instruction; one multiplication adds up the bytes.)
+inline int CountMarked(uint64_t marks) { return static_cast<int>(((marks >> 7) * kEveryByte) >> 56); }
+
+// The number written by the first `count` characters of `word`, which are
+// decimal digits, `count` from 1 to 7.
+inline uint32_t DigitsValue(uint64_t word, int count) {
+  // The digits move to the top bytes; the bytes below them become leading
+  // zeros. Then neighbours combine: pairs, then fours, then all eight.
+  uint64_t digits = (word - kEveryByte * '0') << (64 - 8 * count);
+  digits = digits * 10 + (digits >> 8);
+  digits = ((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+            ((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+  return static_cast<uint32_t>(digits);
+}
