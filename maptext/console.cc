@@ -9,6 +9,14 @@ namespace {
 constexpr int kProgressWidth = 5;
 constexpr int kMaxNumberText = 32;  // characters of an integer answer that count
 
+// The step of the line progress counter shown last.
+struct ProgressStep {
+  char chars[2 * kProgressWidth + kMaxIntegerText];
+  int size = 0;  // 0 until a pass has shown a step
+  int16_t number = 0;
+};
+ProgressStep lastStep;
+
 // Whether the byte `c` ends or separates an integer answer: every code of
 // 32 or less, Ctrl-Z included.
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= kBlank; }
@@ -109,18 +117,33 @@ void WriteInteger(TextFile& file, int32_t value, int16_t width) {
 void StartLineProgress(std::string_view label) {
   WriteText(consoleOutput, label);
   WriteChar(consoleOutput, kBlank, kProgressWidth);
+  lastStep.size = 0;
 }
 
 void ShowLineProgress(int16_t lineNumber) {
   CheckInterrupt();
+  // A pass shows the number after the last one nearly always: when only
+  // the last digit changes, the step shown last is changed in place. From
+  // -1 to 0 the sign goes, and 32767 is followed by -32768.
+  if (lastStep.size > 0 && lineNumber == lastStep.number + 1 && lineNumber != 0) {
+    char& lastDigit = lastStep.chars[lastStep.size - 1];
+    const bool rising = lineNumber > 0;  // a negative number's digits count down
+    if (rising ? lastDigit != '9' : lastDigit != '0') {
+      lastDigit = static_cast<char>(rising ? lastDigit + 1 : lastDigit - 1);
+      lastStep.number = lineNumber;
+      WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
+      return;
+    }
+  }
   // One step goes out in one piece: five backspaces, then the number
   // right-aligned in five columns (written in full when wider).
-  char step[2 * kProgressWidth + kMaxIntegerText];
   char digits[kMaxIntegerText];
   const int length = FormatInteger(lineNumber, digits);
   int size = 0;
-  for (int i = 0; i < kProgressWidth; ++i) step[size++] = kBackspace;
-  for (int i = length; i < kProgressWidth; ++i) step[size++] = kBlank;
-  std::memcpy(step + size, digits, static_cast<size_t>(length));
-  WriteText(consoleOutput, {step, static_cast<size_t>(size + length)});
+  for (int i = 0; i < kProgressWidth; ++i) lastStep.chars[size++] = kBackspace;
+  for (int i = length; i < kProgressWidth; ++i) lastStep.chars[size++] = kBlank;
+  std::memcpy(lastStep.chars + size, digits, static_cast<size_t>(length));
+  lastStep.size = size + length;
+  lastStep.number = lineNumber;
+  WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
 }

@@ -176,6 +176,53 @@ TEST_F(ConsoleDeathTest, LineProgressShowsWrappedNumberInFull) {
   EXPECT_EQ(" - processing line      \b\b\b\b\b32767\b\b\b\b\b-32768", ConsoleOutput());
 }
 
+// What the counter shows for `steps` lines from `first` on, the plain way:
+// each number formatted and right-aligned in five columns by itself.
+std::string PlainProgress(int16_t first, int steps) {
+  std::string shown = "p     ";
+  int16_t line = first;
+  for (int step = 0; step < steps; ++step) {
+    const std::string number = std::to_string(line);
+    shown += std::string(5, '\b') + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') + number;
+    line = static_cast<int16_t>(line + 1);
+  }
+  return shown;
+}
+
+TEST_F(ConsoleDeathTest, LineProgressCountsThroughEveryKindOfStep) {
+  const struct Row {
+    int16_t first;
+    int steps;
+    const char* why;
+  } rows[] = {
+      {0, 1200, "from 0 past 9, 99 and 999"},
+      {9990, 20, "past 9999 into six columns"},
+      {-1200, 1210, "negative numbers count down their digits, through -1 to 0"},
+      {-10010, 20, "from six characters to five"},
+      {32700, 200, "past 32767 to -32768"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EXIT(CountLines("p", row.first, row.steps), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(PlainProgress(row.first, row.steps), ConsoleOutput());
+  }
+}
+
+[[noreturn]] void TwoPasses() {
+  StartConsoleOnFiles();
+  StartLineProgress("a");
+  ShowLineProgress(1);
+  ShowLineProgress(2);
+  StartLineProgress("b");
+  ShowLineProgress(3);
+  EndProgram();
+}
+
+TEST_F(ConsoleDeathTest, LineProgressStartsAfreshInTheNextPass) {
+  EXPECT_EXIT(TwoPasses(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ("a     \b\b\b\b\b    1\b\b\b\b\b    2b     \b\b\b\b\b    3", ConsoleOutput());
+}
+
 [[noreturn]] void WriteMessagesThenEnd() {
   StartConsoleOnFiles();
   WriteConsoleLine("Conversion finished.");
