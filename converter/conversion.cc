@@ -77,7 +77,7 @@ MapFormat TestHeader() {
 
 // Reads the header line again from the first byte and writes it with the
 // CC2 signature.
-void RewriteHeader(MapFormat format, const ShortText& name) {
+void RewriteHeader(MapFormat format, const FileName& name) {
   CloseText(mapFile);
   OpenTextForReading(mapFile, name);
   ShortText headerLine;
@@ -219,8 +219,7 @@ void RunMapConversion() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
   WriteConsoleLine("it must reside in the same folder as this program.");
   WriteText(consoleOutput, "enter file name: ");
-  ShortText mapName;
-  ReadTextLine(consoleInput, mapName);
+  const FileName mapName = ReadFileName(consoleInput);
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(kOutputName);
   OpenTextForReading(mapFile, mapName);

@@ -531,6 +531,47 @@ TEST(TarselFailure, Cases) {
 }
 
 // ---------------------------------------------------------------------------
+// Names typed at the prompts.
+
+TEST(TarselNames, TheWholeAnswerIsTheName) {
+  struct Prompt {
+    std::string content;  // what the file named holds
+    std::string decoy;    // what a shortened name would lead to
+    std::string before;   // the answer before the name
+    std::string after;    // the answers after it
+    Files others;
+    std::string failedAfter;  // the console before the failure line
+    const char* why;
+  };
+  const Prompt prompts[] = {
+      {kTable, "T\r\n", "", "map.txt\nno\n", {{"map.txt", kCc3Map}}, kIntroduction,
+       "the table prompt"},
+      {kCc3Map, "11 decoy\r\n", "table.txt\n", "no\n", {{"table.txt", kTable}}, kBeforeHeader,
+       "the map prompt"},
+  };
+  for (const Prompt& prompt : prompts) {
+    SCOPED_TRACE(prompt.why);
+    for (const TypedName& name : TypedNameCases()) {
+      SCOPED_TRACE(name.why);
+      Files files = With(prompt.others, name.file, prompt.content);
+      if (!name.decoy.empty()) files[name.decoy] = prompt.decoy;
+      const RunResult result =
+          RunTarsel(files, prompt.before + name.typed + "\n" + prompt.after);
+      if (name.opens) {
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
+        EXPECT_FILES(With(files, "MAP-CC2", kCc3Result), result.files);
+      } else {
+        EXPECT_EQ(2, result.exitStatus);
+        EXPECT_BYTES(prompt.failedAfter + "Runtime error 002 at 0001:0000.\r\n",
+                     result.console);
+        EXPECT_FILES(files, result.files);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The map file is MAP-CC2 itself.
 
 // The same names, but the map typed is a copy, so that MAP-CC2 is written

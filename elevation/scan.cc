@@ -75,7 +75,7 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
 ScanResult ScanMapFile() {
   ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  ReadTextLine(consoleInput, scan.mapName);
+  scan.mapName = ReadFileName(consoleInput);
   OpenTextForReading(mapFile, scan.mapName);
   scan.format = TestHeader();
   CloseText(mapFile);

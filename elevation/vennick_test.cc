@@ -400,6 +400,30 @@ TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
   EXPECT_FILES((Files{{"NEWE-CC3.txt", ""}}), result.files);
 }
 
+TEST(Vennick, TheWholeAnswerIsTheName) {
+  const std::string map = Cc2Map({"0", "10"});
+  for (const TypedName& name : TypedNameCases()) {
+    SCOPED_TRACE(name.why);
+    Files files = {{name.file, map}};
+    if (!name.decoy.empty()) files[name.decoy] = "01 decoy\r";
+    const RunResult result = RunVennick(files, name.typed + "\n0\n5\n");
+    if (name.opens) {
+      const std::string rescaled =
+          "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("5") + "\r";
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"),
+                   CollapseProgress(result.console));
+      Files left = files;
+      left["MAPE-CC2"] = rescaled;
+      EXPECT_FILES(left, result.files);
+    } else {
+      EXPECT_EQ(2, result.exitStatus);
+      EXPECT_BYTES(kIntroduction + "Runtime error 002 at 0001:0000.\r\n", result.console);
+      EXPECT_FILES(files, result.files);
+    }
+  }
+}
+
 TEST(Vennick, RunTimeFailures) {
   struct Row {
     Files files;
