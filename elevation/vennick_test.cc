@@ -209,6 +209,33 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
   }
 }
 
+TEST(Vennick, LineEndsThatDoNotFitTheLayoutAreRefused) {
+  const std::string cc2Refused =
+      "\r\naborting: this CC2 map has LF line ends, CC2 lines end with CR\r\n";
+  const std::string cc3Refused =
+      "\r\naborting: this CC3 map has CR line ends, CC3 lines end with LF\r\n";
+  struct Row {
+    std::string map;
+    std::string console;  // after the file prompt
+    const char* why;
+  };
+  const Row rows[] = {
+      {"41\tExample map\n" + Cc2Element("5") + "\n" + Cc2Element("7") + "\n",
+       kCc2Found + cc2Refused, "a CC2 map with LF line ends"},
+      {"10 map\re\t" + kCodes + "\t" + SixteenTimes("4") + "\r", kCc3Found + cc3Refused,
+       "a CC3 map with CR line ends"},
+      {"10 map\r" + std::string(100000, 'x') + "\r\x1a\n", kCc3Found + cc3Refused,
+       "over more than one block, up to a Ctrl-Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + row.console, result.console);
+    EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
+  }
+}
+
 TEST(Vennick, ExistingRange) {
   struct Row {
     std::string map;

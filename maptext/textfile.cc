@@ -380,6 +380,10 @@ void ReadFirstLine(TextFile& file, ShortText& line) {
   if (source.role == FileRole::ConsoleInput) SkipLineEnd(source);
 }
 
+bool ReadsConsoleInput(const TextFile& file) {
+  return file.readsConsole || file.role == FileRole::ConsoleInput;
+}
+
 void SkipLineEnd(TextFile& file) {
   // Step 2 of the line input.
   TextFile& source = Source(file);

@@ -146,6 +146,10 @@ bool ReadTextLine(TextFile& file, ShortText& line);
 // first byte after the test. A failed read does not come back.
 void ReadFirstLine(TextFile& file, ShortText& line);
 
+// True when `file` reads the console input: it was opened with an empty
+// name, or it is the console input itself.
+bool ReadsConsoleInput(const TextFile& file);
+
 // The end of a line as the standard line input skips it: moves past the
 // rest of the line up to and including its CR, and an LF right after
 // that; stops at a Ctrl-Z and at the physical end. A failed read does not
