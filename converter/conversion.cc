@@ -56,9 +56,17 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// Ends a conversion that the program gives up: "MAP-CC2" keeps what was
+// written to it, and a map named as the output stays as it was.
+[[noreturn]] void AbortConversion() {
+  CloseText(mapFile);
+  AbandonText(outputFile);
+  EndProgram();
+}
+
 // The header test on the standard line input's first line. Gives the input
-// layout, or ends the program when the line has no signature; the input
-// then stays as it was.
+// layout, or ends the program when the line has no signature or the map's
+// line ends do not fit its layout; the input then stays as it was.
 MapFormat TestHeader() {
   ShortText headerLine;
   ReadFirstLine(mapFile, headerLine);
@@ -66,18 +74,21 @@ MapFormat TestHeader() {
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC3-header: ");
     WriteConsoleLine(View(headerLine));
-    CloseText(mapFile);
-    AbandonText(outputFile);
-    EndProgram();
+    AbortConversion();
   }
   WriteText(consoleOutput, *format == MapFormat::Cc3 ? "valid CC3-header found"
                                                      : "valid CC2-header found");
+  if (!LineEndsFit(*format, headerLine, mapFile)) {
+    WriteLineEnd(consoleOutput);
+    WriteConsoleLine(LineEndRefusal(*format));
+    AbortConversion();
+  }
   return *format;
 }
 
 // Reads the header line again from the first byte and writes it with the
 // CC2 signature.
-void RewriteHeader(MapFormat format, const ShortText& name) {
+void RewriteHeader(MapFormat format, const FileName& name) {
   CloseText(mapFile);
   OpenTextForReading(mapFile, name);
   ShortText headerLine;
@@ -118,9 +129,7 @@ void FindSectionStart(MapFormat format, ShortText& line) {
     if (!IsSectionStartLine(line) && AtEndOfText(mapFile)) {
       WriteLineEnd(consoleOutput);
       WriteConsoleLine("aborting: end of input file reached, no \"&\"-line found");
-      CloseText(mapFile);
-      AbandonText(outputFile);
-      EndProgram();
+      AbortConversion();
     }
   } while (!IsSectionStartLine(line));
   WriteMapLine(outputFile, MapFormat::Cc2, line);
@@ -219,8 +228,7 @@ void RunMapConversion() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
   WriteConsoleLine("it must reside in the same folder as this program.");
   WriteText(consoleOutput, "enter file name: ");
-  ShortText mapName;
-  ReadTextLine(consoleInput, mapName);
+  const FileName mapName = ReadFileName(consoleInput);
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(kOutputName);
   OpenTextForReading(mapFile, mapName);

@@ -44,7 +44,7 @@ void StoreEntry(int16_t index, const ShortText& line) {
 
 }  // namespace
 
-void LoadTranslationTable(const ShortText& name) {
+void LoadTranslationTable(const FileName& name) {
   TextFile& file = tableFile;
   OpenTextForReading(file, name);
   ShortText line;
@@ -102,9 +102,7 @@ void PrintUsageStatistics() {
 
 void AskForTranslationTable() {
   WriteText(consoleOutput, "enter filename of translation table: ");
-  ShortText tableName;
-  ReadTextLine(consoleInput, tableName);
-  LoadTranslationTable(tableName);
+  LoadTranslationTable(ReadFileName(consoleInput));
   WriteInteger(consoleOutput, translationTable.lastIndex + 1);
   WriteConsoleLine(" translation definitions found.");
   WriteLineEnd(consoleOutput);

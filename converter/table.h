@@ -33,7 +33,7 @@ void AskForTranslationTable();
 // it; after loading only the `used` flags change. Comes back only with at
 // least one entry; a bad table ends the program with its message, a failed
 // file operation with the failure line.
-void LoadTranslationTable(const ShortText& name);
+void LoadTranslationTable(const FileName& name);
 
 // The CC2 code for `cc3Value` into `cc2Value`; false when the code lies
 // outside the table. Marks the entry used when it changes the code.

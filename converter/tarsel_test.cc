@@ -265,6 +265,44 @@ TEST(TarselMap, BadHeaderLeavesMapCc2Empty) {
   }
 }
 
+TEST(TarselMap, LineEndsThatDoNotFitTheLayoutAreRefused) {
+  const std::string lfBody = "prologue two\nprologue three\nprologue four\n&s\n" + kElementA + "\n#\n";
+  const std::string cc2Refused =
+      "valid CC2-header found\r\naborting: this CC2 map has LF line ends, CC2 lines end with CR\r\n";
+  const std::string cc3Refused =
+      "valid CC3-header found\r\naborting: this CC3 map has CR line ends, CC3 lines end with LF\r\n";
+  const std::string runsOut =
+      "valid CC3-header found ... and written\r\n\r\n\r\n&\r\n"
+      "aborting: end of input file reached, no \"&\"-line found\r\n";
+  struct Row {
+    std::string map;
+    std::string mapName;  // typed at the map prompt
+    std::string console;  // after the map prompt
+    std::string output;   // MAP-CC2 afterwards
+    const char* why;
+  };
+  const Row rows[] = {
+      {"41\tExample map\n" + lfBody, "map.txt", cc2Refused, "", "a CC2 map with LF line ends"},
+      {"41\n" + lfBody, "map.txt", cc2Refused, "",
+       "41 then LF, the old editor's layout, without any CR"},
+      {WithLineEnds(kCc3Prologue + "&s\r\n" + kElementA + "\r\n#\r\n", "\r"), "map.txt",
+       cc3Refused, "", "a CC3 map with CR line ends"},
+      {"10 map", "map.txt", runsOut, "41 map\r\r\r\r", "a map with neither CR nor LF is taken"},
+      {"", "\n10 map\rx\r", runsOut, "41\r\r\r\r",
+       "a map from the console input is not searched ahead"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", kTable},
+                         {"map.txt", row.map},
+                         {"MAP-CC2", "an earlier result\r"}};
+    const RunResult result = RunTarsel(files, "table.txt\n" + row.mapName + "\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + row.console, result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
+  }
+}
+
 TEST(TarselMap, SectionStartSearchRunsOut) {
   const std::string aborting =
       "\r\naborting: end of input file reached, no \"&\"-line found\r\n";
@@ -531,6 +569,47 @@ TEST(TarselFailure, Cases) {
 }
 
 // ---------------------------------------------------------------------------
+// Names typed at the prompts.
+
+TEST(TarselNames, TheWholeAnswerIsTheName) {
+  struct Prompt {
+    std::string content;  // what the file named holds
+    std::string decoy;    // what a shortened name would lead to
+    std::string before;   // the answer before the name
+    std::string after;    // the answers after it
+    Files others;
+    std::string failedAfter;  // the console before the failure line
+    const char* why;
+  };
+  const Prompt prompts[] = {
+      {kTable, "T\r\n", "", "map.txt\nno\n", {{"map.txt", kCc3Map}}, kIntroduction,
+       "the table prompt"},
+      {kCc3Map, "11 decoy\r\n", "table.txt\n", "no\n", {{"table.txt", kTable}}, kBeforeHeader,
+       "the map prompt"},
+  };
+  for (const Prompt& prompt : prompts) {
+    SCOPED_TRACE(prompt.why);
+    for (const TypedName& name : TypedNameCases()) {
+      SCOPED_TRACE(name.why);
+      Files files = With(prompt.others, name.file, prompt.content);
+      if (!name.decoy.empty()) files[name.decoy] = prompt.decoy;
+      const RunResult result =
+          RunTarsel(files, prompt.before + name.typed + "\n" + prompt.after);
+      if (name.opens) {
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing, result.console);
+        EXPECT_FILES(With(files, "MAP-CC2", kCc3Result), result.files);
+      } else {
+        EXPECT_EQ(2, result.exitStatus);
+        EXPECT_BYTES(prompt.failedAfter + "Runtime error 002 at 0001:0000.\r\n",
+                     result.console);
+        EXPECT_FILES(files, result.files);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The map file is MAP-CC2 itself.
 
 // The same names, but the map typed is a copy, so that MAP-CC2 is written
@@ -554,14 +633,27 @@ std::string ContentOfMapCc2(const Files& files) {
 }
 
 TEST(TarselMapAsOutput, BadHeaderKeepsTheMap) {
-  const std::string map = "11 not a map\r\n" + kCc3Prologue;
-  for (const MapAsOutput& names : kMapAsOutput) {
-    SCOPED_TRACE(names.why);
-    const RunResult result = RunOnMapAsOutput(names, map, "no\n");
-    EXPECT_EQ(0, result.exitStatus);
-    EXPECT_BYTES(kBeforeHeader + "aborting: no CC3-header: 11 not a map\r\n",
-                 result.console);
-    EXPECT_FILES(Before(names, map), result.files);
+  struct Row {
+    std::string map;
+    std::string console;  // after the map prompt
+    const char* why;
+  };
+  const Row rows[] = {
+      {"11 not a map\r\n" + kCc3Prologue, "aborting: no CC3-header: 11 not a map\r\n",
+       "no signature"},
+      {WithLineEnds(kCc2Prologue, "\n"),
+       "valid CC2-header found\r\naborting: this CC2 map has LF line ends, CC2 lines end with CR\r\n",
+       "line ends that do not fit the layout"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    for (const MapAsOutput& names : kMapAsOutput) {
+      SCOPED_TRACE(names.why);
+      const RunResult result = RunOnMapAsOutput(names, row.map, "no\n");
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(kBeforeHeader + row.console, result.console);
+      EXPECT_FILES(Before(names, row.map), result.files);
+    }
   }
 }
 

@@ -8,12 +8,14 @@ namespace {
 
 constexpr int16_t kLastCopiedField = 17;
 
-int16_t Wrap16(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+// The low 16 bits of `value` as a signed number.
+int16_t Wrap16(int64_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value)));
 }
 
-int16_t Difference(int16_t minuend, int16_t subtrahend) {
-  return Wrap16(static_cast<int32_t>(minuend) - subtrahend);
+// A difference of two 16-bit values, which needs 17 bits.
+int32_t Difference(int16_t minuend, int16_t subtrahend) {
+  return static_cast<int32_t>(minuend) - subtrahend;
 }
 
 int16_t AskInteger(std::string_view prompt) {
@@ -119,15 +121,16 @@ ElevationRange AskNewRange() {
 
 int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
                          const ElevationRange& target) {
-  const int16_t a = Difference(value, existing.min);
-  const int16_t b = Difference(existing.max, existing.min);
-  const int16_t c = Difference(target.max, target.min);
+  const int32_t a = Difference(value, existing.min);
+  const int32_t b = Difference(existing.max, existing.min);
+  const int32_t c = Difference(target.max, target.min);
   if (b == 0) return target.min;
   const double ratio = static_cast<double>(a) / static_cast<double>(b);
   const double p = static_cast<double>(c) * ratio;
-  // |p| is at most 2^30, so the rounded value fits 32 bits.
-  const int32_t r = static_cast<int32_t>(std::round(p));
-  return Wrap16(static_cast<int32_t>(target.min) + r);
+  // A value far outside the existing range (a negative end is replaced by
+  // the next value) makes |p| reach 65535 x 65535: more than 32 bits.
+  const int64_t r = static_cast<int64_t>(std::round(p));
+  return Wrap16(target.min + r);
 }
 
 void RunRescalingPass(const ScanResult& scan) {

@@ -16,7 +16,7 @@
 ElevationRange AskNewRange();
 
 // `value` mapped linearly from `existing` onto `target`, rounded to the
-// nearest integer, halves away from zero; differences wrap in 16 bits. An
+// nearest integer, halves away from zero, and taken in 16 bits. An
 // existing range of zero width maps every value onto `target.min`.
 int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
                          const ElevationRange& target);

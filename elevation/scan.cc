@@ -5,8 +5,15 @@ namespace {
 
 TextFile mapFile;
 
+// Ends the run at the header test, before any file is created.
+[[noreturn]] void AbortAtHeader() {
+  CloseText(mapFile);
+  EndProgram();
+}
+
 // Reads the header line, shows the layout it names and gives it; a header
-// line without a signature ends the program.
+// line without a signature, or line ends that do not fit the layout, end
+// the program.
 MapFormat TestHeader() {
   ShortText headerLine;
   ReadFirstLine(mapFile, headerLine);
@@ -14,13 +21,17 @@ MapFormat TestHeader() {
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC-header: ");
     WriteConsoleLine(View(headerLine));
-    CloseText(mapFile);
-    EndProgram();
+    AbortAtHeader();
   }
   switch (*format) {
     case MapFormat::Cc3: WriteText(consoleOutput, "valid CC3-header found"); break;
     case MapFormat::OldEditorCc2: WriteText(consoleOutput, "old Ambrel format - CC2"); break;
     case MapFormat::Cc2: WriteText(consoleOutput, "valid CC2-header found"); break;
+  }
+  if (!LineEndsFit(*format, headerLine, mapFile)) {
+    WriteLineEnd(consoleOutput);
+    WriteConsoleLine(LineEndRefusal(*format));
+    AbortAtHeader();
   }
   return *format;
 }
@@ -75,7 +86,7 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
 ScanResult ScanMapFile() {
   ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  ReadTextLine(consoleInput, scan.mapName);
+  scan.mapName = ReadFileName(consoleInput);
   OpenTextForReading(mapFile, scan.mapName);
   scan.format = TestHeader();
   CloseText(mapFile);

@@ -20,7 +20,7 @@ struct ElevationRange {
 // What the scan found out about the map file; the rescaling pass works
 // from it.
 struct ScanResult {
-  ShortText mapName;                  // as typed; the map is opened with it again
+  FileName mapName;                   // as typed; the map is opened with it again
   MapFormat format = MapFormat::Cc2;  // the layout that the header line names
   ElevationRange existingRange;       // widened by every counting elevation field
   bool elevationFound = false;        // true once a counting elevation field was met

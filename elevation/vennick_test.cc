@@ -209,6 +209,33 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
   }
 }
 
+TEST(Vennick, LineEndsThatDoNotFitTheLayoutAreRefused) {
+  const std::string cc2Refused =
+      "\r\naborting: this CC2 map has LF line ends, CC2 lines end with CR\r\n";
+  const std::string cc3Refused =
+      "\r\naborting: this CC3 map has CR line ends, CC3 lines end with LF\r\n";
+  struct Row {
+    std::string map;
+    std::string console;  // after the file prompt
+    const char* why;
+  };
+  const Row rows[] = {
+      {"41\tExample map\n" + Cc2Element("5") + "\n" + Cc2Element("7") + "\n",
+       kCc2Found + cc2Refused, "a CC2 map with LF line ends"},
+      {"10 map\re\t" + kCodes + "\t" + SixteenTimes("4") + "\r", kCc3Found + cc3Refused,
+       "a CC3 map with CR line ends"},
+      {"10 map\r" + std::string(100000, 'x') + "\r\x1a\n", kCc3Found + cc3Refused,
+       "over more than one block, up to a Ctrl-Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + row.console, result.console);
+    EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
+  }
+}
+
 TEST(Vennick, ExistingRange) {
   struct Row {
     std::string map;
@@ -264,8 +291,14 @@ TEST(Vennick, Rescaling) {
        {"0", "0", "1", "1", "2", "2", "2", "3", "3"}, "0 - 8 onto 0 - 3"},
       {{"10", "11", "15", "20"}, "10 - 20", false, "0\n100\n", {"0", "10", "50", "100"}, "widening"},
       {{"0", "5", "10"}, "0 - 10", false, "-10\n0\n", {"-10", "-5", "0"}, "onto negative values"},
-      {{"0", "5", "10"}, "0 - 10", false, "-20000\n20000\n", {"-20000", "-32768", "20000"},
-       "the new width wraps around in 16 bits"},
+      {{"0", "5", "10"}, "0 - 10", false, "-20000\n20000\n", {"-20000", "0", "20000"},
+       "a new width of 40000 does not wrap"},
+      {{"40000", "3", "4", "5"}, "3 - 5", false, "-20000\n20000\n",
+       {"-12416", "-20000", "0", "20000"},
+       "-25536 lies far outside the range that replaced it: -20000 - 510780000 in 16 bits"},
+      {{"32768", "32766", "32767"}, "32766 - 32767", false, "-32768\n32767\n",
+       {"32766", "-32768", "32767"},
+       "-32768 outside 32766 - 32767 onto 65535: -32768 - 4294770690 in 16 bits"},
       {{"0", "3", "10"}, "0 - 10", false, "5\n5\n", {"5", "5", "5"}, "a new range 5 - 5"},
       {{"0", "007", "1.5", "20"}, "0 - 20", false, "0\n20\n", {"0", "7", "15", "20"},
        "equal ranges give the value itself"},
@@ -392,6 +425,30 @@ TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
   EXPECT_BYTES(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"),
                CollapseProgress(result.console));
   EXPECT_FILES((Files{{"NEWE-CC3.txt", ""}}), result.files);
+}
+
+TEST(Vennick, TheWholeAnswerIsTheName) {
+  const std::string map = Cc2Map({"0", "10"});
+  for (const TypedName& name : TypedNameCases()) {
+    SCOPED_TRACE(name.why);
+    Files files = {{name.file, map}};
+    if (!name.decoy.empty()) files[name.decoy] = "01 decoy\r";
+    const RunResult result = RunVennick(files, name.typed + "\n0\n5\n");
+    if (name.opens) {
+      const std::string rescaled =
+          "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("5") + "\r";
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"),
+                   CollapseProgress(result.console));
+      Files left = files;
+      left["MAPE-CC2"] = rescaled;
+      EXPECT_FILES(left, result.files);
+    } else {
+      EXPECT_EQ(2, result.exitStatus);
+      EXPECT_BYTES(kIntroduction + "Runtime error 002 at 0001:0000.\r\n", result.console);
+      EXPECT_FILES(files, result.files);
+    }
+  }
 }
 
 TEST(Vennick, RunTimeFailures) {

@@ -65,6 +65,12 @@ void WriteConsoleLine(std::string_view text) {
   WriteLineEnd(consoleOutput);
 }
 
+FileName ReadFileName(TextFile& file) {
+  FileName name;
+  name.tooLong = ReadTextLine(file, name.text);
+  return name;
+}
+
 int32_t ReadIntegerLine(TextFile& file) {
   // Blanks, control characters and empty lines before the number are
   // skipped; the text's end (a Ctrl-Z included) stops the search.

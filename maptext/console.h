@@ -15,6 +15,10 @@ void StartConsole();
 // Writes `text` and CR LF to the console output.
 void WriteConsoleLine(std::string_view text);
 
+// The answer at a file-name prompt, read from `file` with the standard
+// line input. A failed read does not come back.
+FileName ReadFileName(TextFile& file);
+
 // Integer answer from the console input: a decimal or $-hexadecimal
 // number with an optional sign, leading blanks and empty lines skipped, the
 // rest of its line skipped. 0 at the end of the console input; anything

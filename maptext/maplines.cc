@@ -3,6 +3,13 @@
 
 namespace {
 
+// The character that ends a line of `format` on reading, and the other of
+// CR and LF, which a line drops wherever it stands.
+char LineEndOf(MapFormat format) { return format == MapFormat::Cc2 ? kCr : kLf; }
+char DroppedOf(MapFormat format) { return format == MapFormat::Cc2 ? kLf : kCr; }
+
+bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
 // Appends `part` to `line` as far as it has room.
 void AppendPart(ShortText& line, std::string_view part) {
   line.length = static_cast<uint8_t>(AppendBounded(line.chars, line.length, kMaxTextLength, part));
@@ -29,8 +36,8 @@ std::optional<MapFormat> FormatOfSignature(const ShortText& headerLine) {
 }
 
 void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
-  const char lineEnd = format == MapFormat::Cc2 ? kCr : kLf;
-  const char dropped = format == MapFormat::Cc2 ? kLf : kCr;
+  const char lineEnd = LineEndOf(format);
+  const char dropped = DroppedOf(format);
   line.length = 0;
   // The line is taken from what the file has read ahead, one search for its
   // end per block instead of one call per character.
@@ -47,8 +54,8 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
 }
 
 std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy) {
-  const char lineEnd = format == MapFormat::Cc2 ? kCr : kLf;
-  const char dropped = format == MapFormat::Cc2 ? kLf : kCr;
+  const char lineEnd = LineEndOf(format);
+  const char dropped = DroppedOf(format);
   const std::string_view text = PendingText(file);
   const size_t end = text.find(lineEnd);
   // A character must stay read ahead after the line end, so that
@@ -65,6 +72,27 @@ std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& co
   }
   ReadMapLine(file, format, copy);
   return View(copy);
+}
+
+bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file) {
+  if (ReadsConsoleInput(file)) return true;
+  const char lineEnd = LineEndOf(format);
+  const char other = DroppedOf(format);
+  // The header line first, then the text from where its reading stopped.
+  if (Holds(View(headerLine), lineEnd)) return true;
+  bool otherSeen = Holds(View(headerLine), other);
+  for (std::string_view text = PendingText(file); !text.empty(); text = PendingText(file)) {
+    if (Holds(text, lineEnd)) return true;
+    otherSeen = otherSeen || Holds(text, other);
+    ConsumeText(file, text.size());
+  }
+  return !otherSeen;
+}
+
+std::string_view LineEndRefusal(MapFormat format) {
+  return format == MapFormat::Cc2
+             ? "aborting: this CC2 map has LF line ends, CC2 lines end with CR"
+             : "aborting: this CC3 map has CR line ends, CC3 lines end with LF";
 }
 
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {

@@ -48,6 +48,18 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line);
 // included only in the copied case). A failed read does not come back.
 std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy);
 
+// Whether the line ends of a map fit `format`, after the header test took
+// `headerLine` from `file` with ReadFirstLine: false when the text (up to
+// a Ctrl-Z or the physical end) holds the other of CR and LF but never the
+// character that ends a line in `format`. The search stops at the first
+// such line end and consumes what it read; the console input cannot be
+// searched ahead and always fits. A failed read does not come back.
+bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file);
+
+// The console line that refuses a map whose line ends do not fit `format`,
+// Cc2 or Cc3 (an OldEditorCc2 header line always holds its LF).
+std::string_view LineEndRefusal(MapFormat format);
+
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);

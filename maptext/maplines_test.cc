@@ -192,6 +192,44 @@ TEST_F(MapFileTest, ReadMapLineContinuesAfterStandardLineInput) {
   CloseText(file_);
 }
 
+TEST_F(MapFileTest, LineEndsFitCases) {
+  const std::string block(kFileBufferSize, 'x');
+  const struct Row {
+    std::string bytes;
+    MapFormat format;
+    bool fits;
+    const char* why;
+  } rows[] = {
+      {"41\rp\r", MapFormat::Cc2, true, "CC2 with CR"},
+      {"41\r\np\r\n", MapFormat::Cc2, true, "CC2 with CR LF"},
+      {"41\tmap\np\n", MapFormat::Cc2, false, "CC2 with LF alone"},
+      {"41\tmap\n" + block + "\n\r", MapFormat::Cc2, true,
+       "a CR after the first block of the file"},
+      {"41\tmap\n" + block + "\n", MapFormat::Cc2, false, "LF alone through more than a block"},
+      {"41" + Digits(300) + "\n", MapFormat::Cc2, false,
+       "the LF after a header line cut at 255 characters"},
+      {"41\nmap\n\x1a\r", MapFormat::Cc2, false, "a CR after a Ctrl-Z is not in the text"},
+      {"41", MapFormat::Cc2, true, "neither CR nor LF"},
+      {"41 map\x1a\n\r", MapFormat::Cc2, true, "neither before the Ctrl-Z"},
+      {"10\np\n", MapFormat::Cc3, true, "CC3 with LF"},
+      {"10\r\np\r\n", MapFormat::Cc3, true, "CC3 with CR LF"},
+      {"10 map\rp\r", MapFormat::Cc3, false, "CC3 with CR alone"},
+      {"10 map\r" + block + "\r\n", MapFormat::Cc3, true, "an LF after the first block"},
+      {"10 map\rp\r\x1a\n", MapFormat::Cc3, false, "an LF after a Ctrl-Z is not in the text"},
+      {"10 map", MapFormat::Cc3, true, "neither CR nor LF"},
+      {"41\np\n", MapFormat::OldEditorCc2, true, "the old editor's CC2: its header line holds LF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("map.txt", row.bytes);
+    OpenTextForReading(file_, Text("map.txt"));
+    ShortText headerLine;
+    ReadFirstLine(file_, headerLine);
+    EXPECT_EQ(row.fits, LineEndsFit(row.format, headerLine, file_));
+    CloseText(file_);
+  }
+}
+
 TEST_F(MapFileTest, WriteMapLineCases) {
   struct Row { MapFormat format; std::string line; std::string expected; const char* why; };
   const Row rows[] = {

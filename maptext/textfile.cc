@@ -171,17 +171,19 @@ void PutBlanks(TextFile& file, int16_t width, int length) {
   }
 }
 
+// A name as a C string for the platform.
+using PlatformName = char[kMaxTextLength + 1];
+
 // The name of `file` as a C string for the platform.
-void PlatformNameOf(const TextFile& file, char (&platformName)[kMaxFileNameLength + 1]) {
+void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
   std::memcpy(platformName, file.name.chars, file.name.length);
   platformName[file.name.length] = '\0';
 }
 
-// Prepares `file` for opening `name`: its first 79 characters, as a C
-// string in `platformName`.
-void StartOpening(TextFile& file, const ShortText& name,
-                  char (&platformName)[kMaxFileNameLength + 1]) {
-  file.name = Text(View(name).substr(0, kMaxFileNameLength));
+// Prepares `file` for opening `name`, also as a C string in
+// `platformName`.
+void StartOpening(TextFile& file, const ShortText& name, PlatformName& platformName) {
+  file.name = name;
   PlatformNameOf(file, platformName);
   file.count = 0;
   file.position = 0;
@@ -211,7 +213,7 @@ void CloseHandle(TextFile& file) {
   if (putInPlace) {
     // Ctrl-C while the output was written out: the input stays in place.
     CheckInterrupt();
-    char name[kMaxFileNameLength + 1];
+    PlatformName name;
     PlatformNameOf(file, name);
     if (const int error = platform::Replace(file.scratchName, name)) {
       FailWithError(error, FailureSite::Replacing);
@@ -276,7 +278,7 @@ int FailureCodeOf(int platformError, const char* name) {
 }
 
 void OpenTextForReading(TextFile& file, const ShortText& name) {
-  char platformName[kMaxFileNameLength + 1];
+  PlatformName platformName;
   StartOpening(file, name, platformName);
   if (name.length == 0) {
     // The console input cannot start again: it goes on where it stands.
@@ -296,8 +298,14 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
   FinishOpening(file, FileMode::Reading);
 }
 
+void OpenTextForReading(TextFile& file, const FileName& name) {
+  // The platform would open another file than the one named.
+  if (name.tooLong) ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading);
+  OpenTextForReading(file, name.text);
+}
+
 void CreateTextForWriting(TextFile& file, const ShortText& name) {
-  char platformName[kMaxFileNameLength + 1];
+  PlatformName platformName;
   StartOpening(file, name, platformName);
   bool writeAside = false;
   int error = CheckInputOfThisRun(platformName, writeAside);
@@ -354,10 +362,13 @@ char ReadChar(TextFile& file) {
   return static_cast<char>(source.buffer[source.position++]);
 }
 
-void ReadTextLine(TextFile& file, ShortText& line) {
+bool ReadTextLine(TextFile& file, ShortText& line) {
   TextFile& source = Source(file);
   TakeLineStart(source, line);
+  // Step 1 stops at 255 characters; a line that goes on was cut.
+  const int next = PeekByte(source);
   SkipLineEnd(source);
+  return next >= 0 && next != kCr && next != kCtrlZ;
 }
 
 void ReadFirstLine(TextFile& file, ShortText& line) {
@@ -367,6 +378,10 @@ void ReadFirstLine(TextFile& file, ShortText& line) {
   // of a long line (all of an LF-ended file) need not be read.
   TakeLineStart(source, line);
   if (source.role == FileRole::ConsoleInput) SkipLineEnd(source);
+}
+
+bool ReadsConsoleInput(const TextFile& file) {
+  return file.readsConsole || file.role == FileRole::ConsoleInput;
 }
 
 void SkipLineEnd(TextFile& file) {

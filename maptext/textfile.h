@@ -21,8 +21,7 @@ inline constexpr char kCtrlZ = 26;  // ends the text wherever it stands
 inline constexpr char kBackspace = 8;
 inline constexpr char kBlank = 32;
 
-inline constexpr int kMaxTextLength = 255;     // characters of a ShortText
-inline constexpr int kMaxFileNameLength = 79;  // characters of a name that are used
+inline constexpr int kMaxTextLength = 255;  // characters of a ShortText
 
 // A text of 0 to 255 single-byte characters. Stores past the limit are
 // dropped.
@@ -44,6 +43,14 @@ inline void AppendChar(ShortText& text, char c) {
   if (text.length < kMaxTextLength) text.chars[text.length++] = c;
 }
 
+// A file name typed at a prompt: the whole answer. An answer longer than a
+// ShortText holds keeps its first 255 characters and is marked too long;
+// it names no file.
+struct FileName {
+  ShortText text;
+  bool tooLong = false;
+};
+
 enum class FileMode : uint8_t { Closed, Reading, Writing };
 
 // What a text file stands for. The console input is read through the
@@ -51,12 +58,13 @@ enum class FileMode : uint8_t { Closed, Reading, Writing };
 // current during a long pass.
 enum class FileRole : uint8_t { File, ConsoleInput, ConsoleOutput };
 
-inline constexpr int kScratchNameSize = kMaxFileNameLength + 24;
+// A name and the ".PID-N.part" that writing aside puts behind it.
+inline constexpr int kScratchNameSize = kMaxTextLength + 32;
 
 // A text file variable. Reads and writes go through `buffer`, so one
 // character costs no platform call.
 struct TextFile {
-  ShortText name;                    // as opened, at most 79 characters
+  ShortText name;                    // as opened
   FileMode mode = FileMode::Closed;
   FileRole role = FileRole::File;    // set by OpenConsoleFiles for the console files
 
@@ -87,6 +95,10 @@ void OpenConsoleFiles();
 // name reads the console input from where it stands. A failure does not
 // come back.
 void OpenTextForReading(TextFile& file, const ShortText& name);
+
+// Opens the file that a typed name names, as above; a name too long names
+// no file, which is failure 2.
+void OpenTextForReading(TextFile& file, const FileName& name);
 
 // Creates the file `name`, or empties it, and opens it for writing. When
 // `name` is a file that the run has read from (open or closed by now, the
@@ -123,15 +135,20 @@ void ConsumeText(TextFile& file, size_t count);
 
 // Standard line input: the next line of `file` into `line`, ended by CR
 // (an LF right after it belongs to the line end), at most 255 characters
-// (the rest of a longer line is skipped). At the end of the text `line` is
-// empty. A failed read does not come back.
-void ReadTextLine(TextFile& file, ShortText& line);
+// (the rest of a longer line is skipped). Gives true when the line was cut
+// so. At the end of the text `line` is empty. A failed read does not come
+// back.
+bool ReadTextLine(TextFile& file, ShortText& line);
 
 // The first line of `file` as ReadTextLine gives it, for a test of its
 // start. When `file` is not the console input, the characters after the
 // 255 kept are not read, as the file is closed and opened again from its
 // first byte after the test. A failed read does not come back.
 void ReadFirstLine(TextFile& file, ShortText& line);
+
+// True when `file` reads the console input: it was opened with an empty
+// name, or it is the console input itself.
+bool ReadsConsoleInput(const TextFile& file);
 
 // The end of a line as the standard line input skips it: moves past the
 // rest of the line up to and including its CR, and an LF right after

@@ -91,6 +91,30 @@ TEST_F(TextFileTest, ReadTextLineCases) {
   }
 }
 
+TEST_F(TextFileTest, ReadTextLineTellsWhenItCutALine) {
+  const struct Row {
+    std::string bytes;
+    bool cut;
+    const char* why;
+  } rows[] = {
+      {Digits(255) + "\r\nx", false, "255 characters and a line end"},
+      {Digits(255), false, "255 characters and the end of the text"},
+      {Digits(255) + "\x1a" "x", false, "255 characters and a Ctrl-Z"},
+      {Digits(256) + "\r\n", true, "256 characters"},
+      {Digits(255) + "\nx\r", true, "an LF after 255 characters is a 256th"},
+      {"\r", false, "an empty line"},
+      {"", false, "the end of the text"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("in.txt", row.bytes);
+    OpenTextForReading(file_, Text("in.txt"));
+    ShortText line;
+    EXPECT_EQ(row.cut, ReadTextLine(file_, line));
+    CloseText(file_);
+  }
+}
+
 TEST_F(TextFileTest, ReadTextLineSkipsLineEndAcrossBufferRefill) {
   // The CR is the last byte of one refill and the LF the first of the next.
   const std::string bytes = Digits(kFileBufferSize - 1) + "\r\nx";
@@ -246,11 +270,13 @@ TEST_F(TextFileTest, OpenTextForReadingNeedsReadAccessOnly) {
   CloseText(file_);
 }
 
-TEST_F(TextFileTest, OpenTextForReadingUsesFirst79Characters) {
-  const std::string name = Digits(kMaxFileNameLength);
+TEST_F(TextFileTest, OpenTextForReadingUsesTheWholeName) {
+  // The usual limit of a file name is 255 bytes.
+  const std::string name = Digits(kMaxTextLength);
+  WriteWhole(name.substr(0, 79), "shortened\r");
   WriteWhole(name, "found\r");
   ShortText line;
-  OpenTextForReading(file_, Text(name + "ignored"));
+  OpenTextForReading(file_, Text(name));
   ReadTextLine(file_, line);
   EXPECT_EQ("found", AsString(line));
   CloseText(file_);
@@ -261,13 +287,13 @@ TEST_F(TextFileTest, CreateTextForWritingEmptiesExistingFile) {
   EXPECT_EQ("new", WrittenBytes([](TextFile& file) { WriteText(file, "new"); }));
 }
 
-TEST_F(TextFileTest, CreateTextForWritingUsesFirst79Characters) {
-  const std::string name = Digits(kMaxFileNameLength);
-  CreateTextForWriting(file_, Text(name + "ignored"));
+TEST_F(TextFileTest, CreateTextForWritingUsesTheWholeName) {
+  const std::string name = Digits(kMaxTextLength);
+  CreateTextForWriting(file_, Text(name));
   WriteText(file_, "x");
   CloseText(file_);
   EXPECT_EQ("x", ReadWhole(name));
-  EXPECT_FALSE(std::filesystem::exists(name + "ignored"));
+  EXPECT_FALSE(std::filesystem::exists(name.substr(0, 79)));
 }
 
 TEST_F(TextFileTest, WritesLargerThanBufferReachFileWhole) {
@@ -621,6 +647,8 @@ TEST_F(ConsoleDeathTest, FailedFileOperationCases) {
   } rows[] = {
       {[] { OpenTextForReading(childFile, Text("missing.txt")); }, 2,
        "Runtime error 002 at 0001:0002.\r\n", "no file of that name"},
+      {[] { OpenTextForReading(childFile, FileName{Text("plain.txt"), true}); }, 2,
+       "Runtime error 002 at 0001:0000.\r\n", "a typed name too long names no file"},
       {[] { OpenTextForReading(childFile, Text("nodir/missing.txt")); }, 3,
        "Runtime error 003 at 0001:0002.\r\n", "a directory in the name does not exist"},
       {[] { OpenTextForReading(childFile, Text("plain.txt/x")); }, 3,

@@ -30,6 +30,18 @@ std::string Repeat(const std::string& piece, int times) {
   return text;
 }
 
+std::vector<TypedName> TypedNameCases() {
+  using namespace std::string_literals;
+  return {
+      {Digits(79), Digits(79), "", true, "79 characters"},
+      {Digits(80), Digits(80), Digits(79), true, "80 characters are not cut at 79"},
+      {Digits(255), Digits(255), Digits(79), true, "255 characters, the most an answer keeps"},
+      {Digits(256), Digits(255), "", false,
+       "256 characters name no file, though their first 255 do"},
+      {"map\0.txt"s, "map", "", false, "a name holding NUL names no file"},
+  };
+}
+
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -9,6 +9,7 @@
 #include <ios>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "maptext/console.h"
 
@@ -24,6 +25,20 @@ using Prepare = std::function<void(const std::string& directory)>;
 std::string Digits(int count);
 
 std::string Repeat(const std::string& piece, int times);
+
+// A name typed at a file-name prompt and the files it meets: `file` holds
+// what the program should read, `decoy` (when not empty) what it would read
+// under a shortened name.
+struct TypedName {
+  std::string typed;
+  std::string file;
+  std::string decoy;
+  bool opens;  // false: the opening fails with 2, as for a name no file has
+  const char* why;
+};
+
+// Names of 79, 80, 255 and 256 characters and one holding NUL.
+std::vector<TypedName> TypedNameCases();
 
 std::string ReadWhole(const std::string& path);
 void WriteWhole(const std::string& path, const std::string& content,
