@@ -144,7 +144,7 @@ size_t EndOfPlainFields(std::string_view line, int count) {
   size_t at = 0;
   for (; at + 8 <= line.size(); at += 8) {
     const uint64_t word = LoadWord(line.data() + at);
-    uint64_t tabMarks = MarksOf(word, kTab);
+    const uint64_t tabMarks = MarksOf(word, kTab);
     const uint64_t spoiled =
         MarksOf(word, kLf) | (tabMarks & (tabMarks << 8 | (afterTab ? 0x80u : 0u)));
     const int found = CountMarked(tabMarks);
@@ -154,11 +154,12 @@ size_t EndOfPlainFields(std::string_view line, int count) {
       afterTab = (tabMarks >> 63) != 0;
       continue;
     }
-    for (int skipped = tabs + 1; skipped < count; ++skipped) tabMarks &= tabMarks - 1;
-    // The marks up to and including the one that ends the fields.
-    const uint64_t upToEnd = tabMarks ^ (tabMarks - 1);
+    const uint64_t fromEnd = FromNthMark(tabMarks, count - tabs);
+    // The marks up to and including the one of the TAB that ends the
+    // fields.
+    const uint64_t upToEnd = fromEnd ^ (fromEnd - 1);
     if ((spoiled & upToEnd) != 0) return std::string_view::npos;
-    return at + static_cast<size_t>(FirstMarked(tabMarks));
+    return at + static_cast<size_t>(FirstMarked(fromEnd));
   }
   for (; at < line.size(); ++at) {
     const char c = line[at];

@@ -3,6 +3,7 @@
 // line.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -111,15 +112,18 @@ std::string_view NumberFieldByCharacters(std::string_view line, size_t& position
 inline std::string_view NextNumberField(std::string_view line, size_t& position,
                                         int16_t& value) {
   // Most fields stand after a single TAB and are one to seven digits
-  // followed by a TAB: one word holds the digits, and no character needs a
-  // test of its own.
-  if (line.size() - position > 8 && line[position] == kTab) {
+  // followed by a TAB or the end of the line: one word holds the digits,
+  // and no character needs a test of its own. Near the end of the line the
+  // word is the line's last eight characters, moved down to the field.
+  if (line.size() >= 8 && position + 1 < line.size() && line[position] == kTab) {
     const size_t start = position + 1;
-    const int length = FirstMarked(~DigitMarks(LoadWord(line.data() + start)) & kMarkBits);
-    if (length >= 1 && length <= 7 && line[start + static_cast<size_t>(length)] == kTab) {
-      value = static_cast<int16_t>(
-          static_cast<uint16_t>(DigitsValue(LoadWord(line.data() + start), length)));
-      position = start + static_cast<size_t>(length);
+    const size_t at = std::min(start, line.size() - 8);
+    const uint64_t word = LoadWord(line.data() + at) >> (8 * (start - at));
+    const int length = FirstMarked(~DigitMarks(word) & kMarkBits);
+    const size_t end = start + static_cast<size_t>(length);
+    if (length >= 1 && length <= 7 && (end == line.size() || line[end] == kTab)) {
+      value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+      position = end;
       return line.substr(start, static_cast<size_t>(length));
     }
   }

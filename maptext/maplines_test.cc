@@ -381,6 +381,12 @@ TEST(NextNumberField, GivesNextFieldAndItsLooseNumber) {
       {"AB1\t12 \t345678", 3, "12 ", 12, "a blank ends no field"},
       {"AB1\t12\t34", 3, "12", 12, "near the end of the line"},
       {"AB1\t12", 3, "12", 12, "the last field"},
+      {"ABCDEF1\t12", 7, "12", 12, "the last field of a line of ten"},
+      {"ABCDEFGH\t1234567", 8, "1234567", -10617, "seven digits end the line"},
+      {"ABCDEFGH\t12345678", 8, "12345678", 24910, "eight digits end the line"},
+      {"ABCDEFG\t1-", 7, "1-", -1, "a minus sign ends the line"},
+      {"ABCDEFGH\t1\t", 8, "1", 1, "a TAB ends the line"},
+      {"A\t12", 1, "12", 12, "a line shorter than a word"},
       {"AB1\t", 3, "", 0, "no further field"},
       {"\t\t\t\t\t\t\t\t\t\t", 0, "", 0, "only separators"},
   };

@@ -41,9 +41,18 @@ inline uint64_t DigitMarks(uint64_t word) {
 // The byte index of the lowest mark of `marks`; 8 when there is none.
 inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
 
-// How many bytes `marks` marks. (The machine may lack a population count
-// instruction; one multiplication adds up the bytes.)
-inline int CountMarked(uint64_t marks) { return static_cast<int>(((marks >> 7) * kEveryByte) >> 56); }
+// For every byte, how many bytes of `marks` up to it are marked: one
+// multiplication adds them up (the machine may lack a population count).
+inline uint64_t MarkCountsUpTo(uint64_t marks) { return (marks >> 7) * kEveryByte; }
+
+// How many bytes `marks` marks.
+inline int CountMarked(uint64_t marks) { return static_cast<int>(MarkCountsUpTo(marks) >> 56); }
+
+// Marks the byte of the n-th mark of `marks` (`n` from 1 to 8) and the
+// bytes after it; nothing when there are fewer marks.
+inline uint64_t FromNthMark(uint64_t marks, int n) {
+  return (MarkCountsUpTo(marks) + kEveryByte * static_cast<uint64_t>(0x80 - n)) & kMarkBits;
+}
 
 // The number written by the first `count` characters of `word`, which are
 // decimal digits, `count` from 1 to 7.

@@ -38,15 +38,24 @@ TEST(WordScan, EveryByteValueIsMarkedRightAtEveryPlace) {
   }
 }
 
-TEST(WordScan, FirstAndCountOfMarks) {
+TEST(WordScan, FirstMark) {
   EXPECT_EQ(8, FirstMarked(0));
-  EXPECT_EQ(0, CountMarked(0));
-  EXPECT_EQ(8, CountMarked(kMarkBits));
   EXPECT_EQ(0, FirstMarked(kMarkBits));
   const uint64_t word = LoadWord("a\tb\t\t c\t");
   EXPECT_EQ(1, FirstMarked(MarksOf(word, '\t')));
-  EXPECT_EQ(4, CountMarked(MarksOf(word, '\t')));
   EXPECT_EQ(6, FirstMarked(MarksOf(word, 'c')));
+}
+
+TEST(WordScan, CountsOfMarks) {
+  const uint64_t tabs = MarksOf(LoadWord("a\tb\t\t c\t"), '\t');
+  EXPECT_EQ(0x0403030302010100u, MarkCountsUpTo(tabs));
+  EXPECT_EQ(0, CountMarked(0));
+  EXPECT_EQ(8, CountMarked(kMarkBits));
+  EXPECT_EQ(4, CountMarked(tabs));
+  const int places[] = {1, 3, 4, 7};
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(places[n - 1], FirstMarked(FromNthMark(tabs, n))) << n;
+  EXPECT_EQ(0u, FromNthMark(tabs, 5));
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(n - 1, FirstMarked(FromNthMark(kMarkBits, n))) << n;
 }
 
 TEST(WordScan, DigitsValueOfEveryLength) {
