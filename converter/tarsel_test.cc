@@ -593,7 +593,8 @@ TEST(TarselFailure, ConsoleOutputWithoutReader) {
     run.input = "table.txt\nMAP-CC2\nno\n";
     run.readerLeavesAfter = row.readerLeavesAfter;
     const RunResult result = ::Run(run);
-    EXPECT_EQ(32, result.exitStatus);
+    // EPIPE; Wine gives the Windows programs ERROR_PIPE_NOT_CONNECTED.
+    EXPECT_EQ(RunsUnderWine() ? 233 : 32, result.exitStatus);
     EXPECT_NE(std::string::npos, result.console.find(row.readerLeavesAfter));
     EXPECT_LT(result.console.size(), dialogue.size());
     EXPECT_BYTES(dialogue.substr(0, result.console.size()), result.console);
