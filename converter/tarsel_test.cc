@@ -485,20 +485,26 @@ TEST(TarselMap, CodesOutsideTheTableBecomeWrecks) {
                result.files);
 }
 
-TEST(TarselMap, ElementCounterWrapsPast32767) {
-  const int lines = 32769;
-  const std::string map =
-      kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
+// What the console shows of the counter over `lines` element lines, raw:
+// the label and its five blanks, then one step for each line.
+std::string RawCounter(int lines) {
   std::string counter = "processing line      ";
   for (int i = 1; i <= lines; ++i) {
     const std::string number = std::to_string(static_cast<int16_t>(i));
     counter += "\b\b\b\b\b" + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') +
                number;
   }
+  return counter;
+}
+
+TEST(TarselMap, ElementCounterWrapsPast32767) {
+  const int lines = 32769;
+  const std::string map =
+      kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
   const Files files = {{"table.txt", kTable}, {"map.txt", map}};
   const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + counter + "\r\n" + kClosing,
+  EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + RawCounter(lines) + "\r\n" + kClosing,
                result.console);
   EXPECT_NE(std::string::npos,
             result.console.find("\b\b\b\b\b32767\b\b\b\b\b-32768\b\b\b\b\b-32767\r\n"));
@@ -506,6 +512,37 @@ TEST(TarselMap, ElementCounterWrapsPast32767) {
                     kWrittenPrologue + "&s\r" + Repeat(Repeat("\t5", 16) + "\t\r", lines) +
                         "#\r"),
                result.files);
+}
+
+TEST(TarselMap, HeaderReadAgainFromTheConsoleInput) {
+  // With the map read from the console input, reading the header again
+  // goes on where the header test stopped, so the next line is taken as the
+  // header; one shorter than two characters is padded with blanks, so that
+  // "41" is written whole.
+  struct Row {
+    std::string line;    // the line after "10 test map"
+    std::string header;  // the header written into MAP-CC2
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "41", "an empty line"},
+      {"4", "41", "a line of one character"},
+      {"ab c", "41 c", "a longer line keeps what follows its first two characters"},
+  };
+  const std::string prologue =
+      WithLineEnds(kCc3Prologue.substr(kCc3Prologue.find("\r\n") + 2), "\n");
+  const Files files = {{"table.txt", kTable}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(
+        files, "table.txt\n\n10 test map\n" + row.line + "\n" + prologue + "&s\n#\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Found + "&processing line      \r\n" + kClosing,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2",
+                      row.header + "\rprologue two\rprologue three\rprologue four\r&s\r#\r"),
+                 result.files);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -565,6 +602,42 @@ TEST(TarselFailure, Cases) {
     EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(kIntroduction + row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.left, result.files);
+  }
+}
+
+TEST(TarselFailure, ConsoleOutputWithoutReader) {
+  // A console output that nobody reads any more fails the next console
+  // write with EPIPE, and the run ends as after any failed write, not by
+  // SIGPIPE: the map, named MAP-CC2, keeps its content and the copy written
+  // aside is removed. The failure line has nowhere to go.
+  const int lines = 30000;  // the counter alone shows about 300 KB
+  const std::string map = kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
+  const std::string dialogue =
+      kBeforeHeader + kCc3Found + "&" + RawCounter(lines) + "\r\n" + kClosing;
+  const Files files = {{"table.txt", kTable}, {"MAP-CC2", map}};
+  struct Row {
+    std::string readerLeavesAfter;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "the reader has gone before the program starts"},
+      {"processing line", "the reader goes during the pass, while the result is written aside"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = files;
+    run.input = "table.txt\nMAP-CC2\nno\n";
+    run.readerLeavesAfter = row.readerLeavesAfter;
+    const RunResult result = ::Run(run);
+    // EPIPE; Wine gives the Windows programs ERROR_PIPE_NOT_CONNECTED.
+    EXPECT_EQ(RunsUnderWine() ? 233 : 32, result.exitStatus);
+    EXPECT_NE(std::string::npos, result.console.find(row.readerLeavesAfter));
+    EXPECT_LT(result.console.size(), dialogue.size());
+    EXPECT_BYTES(dialogue.substr(0, result.console.size()), result.console);
+    EXPECT_BYTES("", result.errors);
+    EXPECT_FILES(files, result.files);
   }
 }
 
@@ -697,6 +770,37 @@ TEST(TarselMapAsOutput, SectionStartSearchRunningOutKeepsTheMap) {
                      "&\r\naborting: end of input file reached, no \"&\"-line found\r\n",
                  result.console);
     EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, AnswersReadFromMapCc2) {
+  // `Tarsel < MAP-CC2`: the console input is the file named MAP-CC2. It
+  // keeps the answers unless the run completes.
+  const std::string answers = "table.txt\nmap.txt\nno\n";
+  struct Row {
+    std::string map;
+    std::string console;  // after the map prompt
+    std::string left;     // in MAP-CC2
+    const char* why;
+  };
+  const Row rows[] = {
+      {"11 not a map\r\n", "aborting: no CC3-header: 11 not a map\r\n", answers,
+       "a header without a signature"},
+      {kCc3Prologue + "free\r\n",
+       kCc3Found + "&\r\naborting: end of input file reached, no \"&\"-line found\r\n", answers,
+       "no section-start line"},
+      {kCc3Map, kCc3Conversion + kClosing, kCc3Result, "a completed run puts its result there"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = {{"table.txt", kTable}, {"map.txt", row.map}, {"MAP-CC2", answers}};
+    run.inputFile = "MAP-CC2";
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + row.console, result.console);
+    EXPECT_FILES(With(run.files, "MAP-CC2", row.left), result.files);
   }
 }
 

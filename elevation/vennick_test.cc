@@ -1,8 +1,6 @@
 // End-to-end tests of Vennick: the built program runs in a fresh directory
 // with scripted console input, and the console bytes, the exit status and
 // every file left behind are compared exactly.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <functional>
@@ -17,37 +15,6 @@
 namespace {
 
 using namespace vennick;
-
-// Caps the size of every file the program writes, its console output
-// included, from Apply() until the end of the guard's life. A write past
-// the cap then fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) : bytes_(bytes) { getrlimit(RLIMIT_FSIZE, &saved_); }
-  ~FileSizeCap() {
-    if (!applied_) return;
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, savedHandler_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
-  // Called as `prepare`, once the fixture files are written, so that the
-  // cap reaches the program and nothing else the test writes.
-  void Apply() {
-    savedHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = saved_;
-    capped.rlim_cur = bytes_;
-    if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
-    applied_ = true;
-  }
-
- private:
-  rlim_t bytes_;
-  rlimit saved_{};
-  sighandler_t savedHandler_ = SIG_DFL;
-  bool applied_ = false;
-};
 
 TEST(Vennick, RescalesCc2Map) {
   const std::string map =

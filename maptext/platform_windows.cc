@@ -192,8 +192,22 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
 
 FileIdentity IdentityOf(Handle handle) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(FromHandle(handle), &information)) return {};
-  return IdentityOf(information);
+  if (GetFileInformationByHandle(FromHandle(handle), &information)) {
+    return IdentityOf(information);
+  }
+  // Wine gives no such information for a standard handle that it was
+  // handed as a Unix file (`Tarsel.exe < MAP-CC2`), but the file's ID, and
+  // a volume of 0 for one it cannot tell. Their low bits are the volume
+  // serial number and the file index above. A console or pipe holds no
+  // content that an output could overwrite.
+  FILE_ID_INFO id;
+  if (GetFileType(FromHandle(handle)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(FromHandle(handle), FileIdInfo, &id, sizeof id)) {
+    return {};
+  }
+  uint64_t file = 0;
+  CopyMemory(&file, id.FileId.Identifier, sizeof file);
+  return {id.VolumeSerialNumber & 0xFFFFFFFFu, file};
 }
 
 int FindIdentity(const char* name, FileIdentity& identity, bool& found) {

@@ -5,13 +5,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -71,6 +74,41 @@ void Feed(int fd, const std::string& data) {
   }
 }
 
+size_t FileSize(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
+}
+
+// The first `limit` bytes of the file at `path`, or all of it.
+std::string ReadStart(const std::string& path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string content(std::min(FileSize(path), limit), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(in.gcount()));
+  return content;
+}
+
+// Appends what the pipe `fd` holds now to `into`, up to `limit` bytes in
+// all.
+void Drain(int fd, std::string& into, size_t limit) {
+  char block[65536];
+  while (into.size() < limit) {
+    const ssize_t got = read(fd, block, std::min(sizeof block, limit - into.size()));
+    if (got <= 0) return;
+    into.append(block, static_cast<size_t>(got));
+  }
+}
+
+// In the child: files up to kFileSizeCap, unless the limit is lower already.
+void CapFileSize() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  if (limit.rlim_cur > kFileSizeCap) {
+    limit.rlim_cur = kFileSizeCap;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  }
+}
+
 }  // namespace
 
 RunResult Run(const ProgramRun& run) {
@@ -92,46 +130,85 @@ RunResult Run(const ProgramRun& run) {
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
 
-  int inputPipe[2];
-  if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
   // The child may stop reading early; a write to a closed pipe must not
   // end the test.
   signal(SIGPIPE, SIG_IGN);
-  // Console input that fits into the pipe is there before the program
-  // starts, so that its first read takes all of it, on every run alike.
-  const bool fedEarly = run.input.size() <=
-                        static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
-  if (fedEarly) Feed(inputPipe[1], run.input);
-  const int consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // The console input: a pipe fed with `input`, or a file of the directory.
+  int inputPipe[2] = {-1, -1};
+  int inputFd = -1;
+  bool fedEarly = true;
+  if (run.inputFile.empty()) {
+    if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+    // Console input that fits into the pipe is there before the program
+    // starts, so that its first read takes all of it, on every run alike.
+    fedEarly = run.input.size() <= static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
+    if (fedEarly) Feed(inputPipe[1], run.input);
+    inputFd = inputPipe[0];
+  } else {
+    inputFd = open((directory + "/" + run.inputFile).c_str(), O_RDONLY);
+    if (inputFd < 0) throw std::runtime_error("cannot open " + run.inputFile);
+  }
+  // The console output: a file, or a pipe that is read here.
+  int consolePipe[2] = {-1, -1};
+  int consoleFd = -1;
+  if (run.readerLeavesAfter) {
+    if (pipe(consolePipe) != 0) throw std::runtime_error("pipe failed");
+    fcntl(consolePipe[0], F_SETFL, O_NONBLOCK);
+    consoleFd = consolePipe[1];
+    if (run.readerLeavesAfter->empty()) {
+      close(consolePipe[0]);
+      consolePipe[0] = -1;
+    }
+  } else {
+    consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
   const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t child = fork();
   if (child == 0) {
-    dup2(inputPipe[0], STDIN_FILENO);
+    // A group of its own, so that a stop ends whatever the program started.
+    setpgid(0, 0);
+    dup2(inputFd, STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
-    close(inputPipe[0]);
-    close(inputPipe[1]);
-    close(consoleFd);
-    close(errorsFd);
+    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], inputFd,
+                         consoleFd, errorsFd}) {
+      if (fd > STDERR_FILENO) close(fd);
+    }
+    CapFileSize();
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
     _exit(121);
   }
-  close(inputPipe[0]);
+  setpgid(child, child);
+  close(inputFd);
   close(consoleFd);
   close(errorsFd);
   if (!fedEarly) Feed(inputPipe[1], run.input);
   const auto start = std::chrono::steady_clock::now();
   bool interruptSent = false;
-  if (run.interruptAfter.empty()) {
+  if (run.interruptAfter.empty() && inputPipe[1] >= 0) {
     close(inputPipe[1]);
     inputPipe[1] = -1;
   }
+  std::string piped;  // what the console pipe gave
+  RunResult result;
   int status = 0;
+  const auto stop = [&](const std::string& why) {
+    result.stopped = why;
+    kill(-child, SIGKILL);
+    waitpid(child, &status, 0);
+  };
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (consolePipe[0] >= 0) {
+      Drain(consolePipe[0], piped, kConsoleCap);
+      if (piped.find(*run.readerLeavesAfter) != std::string::npos) {
+        close(consolePipe[0]);
+        consolePipe[0] = -1;
+      }
+    }
     if (!interruptSent && !run.interruptAfter.empty() &&
         ReadWhole(consolePath).find(run.interruptAfter) != std::string::npos) {
       // Let the program reach its read before the interrupt comes.
@@ -139,19 +216,26 @@ RunResult Run(const ProgramRun& run) {
       kill(child, SIGINT);
       interruptSent = true;
     }
+    if ((run.readerLeavesAfter ? piped.size() : FileSize(consolePath)) >= kConsoleCap) {
+      stop("the console output reached " + std::to_string(kConsoleCap >> 20) + " MiB");
+      break;
+    }
     if (std::chrono::steady_clock::now() - start > kTimeLimit) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      stop("the program ran for more than " + std::to_string(kTimeLimit.count()) + " s");
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (inputPipe[1] >= 0) close(inputPipe[1]);
+  if (consolePipe[0] >= 0) {
+    Drain(consolePipe[0], piped, kConsoleCap);
+    close(consolePipe[0]);
+  }
+  if (!result.stopped.empty()) ADD_FAILURE() << "run of " << run.program << " stopped: " << result.stopped;
 
-  RunResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  result.console = ReadWhole(consolePath);
+  result.console = run.readerLeavesAfter ? piped : ReadStart(consolePath, kConsoleCap);
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);

@@ -3,10 +3,19 @@
 // collects the console bytes, the exit status and every file left behind.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/test_support.h"
+
+// What a program under test may write, so that a program that loops
+// writing fails its test in seconds instead of filling the disk: every file
+// it writes up to kFileSizeCap (RLIMIT_FSIZE in the child; a lower limit
+// that the test has set stays), and a console output up to kConsoleCap.
+inline constexpr size_t kFileSizeCap = size_t{256} << 20;
+inline constexpr size_t kConsoleCap = size_t{64} << 20;
 
 struct ProgramRun {
   std::string program;            // path of the executable
@@ -26,6 +35,14 @@ struct ProgramRun {
   Prepare examine = {};
   // Given to the program after its name.
   std::vector<std::string> arguments = {};
+  // When not empty: the console input is this file of the directory, as
+  // after `Program < name`, and `input` is not used.
+  std::string inputFile = {};
+  // When set: the console output is a pipe that the run reads, and whose
+  // reading end it closes as soon as what it read holds this text (before
+  // the program starts when the text is empty), so that the program's
+  // later console writes find no reader.
+  std::optional<std::string> readerLeavesAfter = {};
 };
 
 struct RunResult {
@@ -35,8 +52,14 @@ struct RunResult {
   // "<directory>" for a directory, "-> target" for a symbolic link.
   Files files;
   std::string errors;    // every byte written to the standard error output
+  // Why the run stopped the program, or empty: a time limit or a cap
+  // passed. The run then also fails the test with it.
+  std::string stopped;
 };
 
+// A run of 30 s at most. The program and every process it starts are
+// killed when it passes the time limit or the console cap; the console
+// output is then its first kConsoleCap bytes.
 RunResult Run(const ProgramRun& run);
 
 // The command that every program under test runs through, after

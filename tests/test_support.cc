@@ -161,3 +161,19 @@ void InFreshDirectory::TearDown() {
   std::filesystem::current_path(previous_);
   std::filesystem::remove_all(directory_);
 }
+
+FileSizeCap::FileSizeCap(rlim_t bytes) : bytes_(bytes) { getrlimit(RLIMIT_FSIZE, &saved_); }
+
+FileSizeCap::~FileSizeCap() {
+  if (!applied_) return;
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  signal(SIGXFSZ, savedHandler_);
+}
+
+void FileSizeCap::Apply() {
+  savedHandler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit capped = saved_;
+  capped.rlim_cur = bytes_;
+  if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
+  applied_ = true;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <functional>
@@ -67,6 +69,27 @@ testing::AssertionResult SameFiles(const char* expectedText, const char* actualT
 Prepare MakeDirectory(const std::string& name);
 Prepare MakeSymbolicLink(const std::string& target, const std::string& name);
 Prepare MakeHardLink(const std::string& existing, const std::string& name);
+
+// Caps the size of every file a program under test writes, its console
+// output included, from Apply() until the end of the guard's life. A write
+// past the cap then fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes);
+  ~FileSizeCap();
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+  // Called as `prepare`, once the fixture files are written, so that the
+  // cap reaches the program and nothing else the test writes.
+  void Apply();
+
+ private:
+  rlim_t bytes_;
+  rlimit saved_{};
+  sighandler_t savedHandler_ = SIG_DFL;
+  bool applied_ = false;
+};
 
 // A test in a fresh temporary directory, entered in SetUp and removed in
 // TearDown, with a text file variable of its own.
