@@ -318,7 +318,6 @@ TEST(Vennick, NewRangeAnswers) {
       {"+$1F\n$ff\n", {"31", "143", "255"}, "hexadecimal with a sign"},
       {"32768\n-32767\n", {"-32768", "-32767", "-32767"}, "32768 is -32768"},
       {"-2147483648\n0\n", {"0", "0", "0"}, "the lowest 32-bit value; its low 16 bits are 0"},
-      {"", {"0", "0", "0"}, "at the end of the console input each answer is 0"},
   };
   const std::string map = Cc2Map({"0", "5", "10"});
   for (const Row& row : rows) {
@@ -357,7 +356,7 @@ TEST(Vennick, MinimumAboveMaximumAsksBothAgain) {
             result.files);
 }
 
-TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
+TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
   struct Row {
     std::string answers;
     std::string prompts;
@@ -372,6 +371,11 @@ TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
       {"$100000000\n", kAskMinimum, "hexadecimal beyond 32 bits"},
       {"0\nabc\n", kAskRange, "at the maximum prompt"},
       {"10\n5\n7x\n", kAskRange + kAskMinimum, "when both prompts come again"},
+      {"", kAskMinimum, "the console input ends before the minimum"},
+      {"\n  \n\t\n", kAskMinimum, "only blank lines before the end"},
+      {"0\n", kAskRange, "the console input ends before the maximum"},
+      {"0\n\x1a" "10\n", kAskRange, "a Ctrl-Z ends the console input before the maximum"},
+      {"10\n5\n", kAskRange + kAskMinimum, "the end comes when both prompts come again"},
   };
   const std::string map = Cc2Map({"0", "10"});
   for (const Row& row : rows) {
@@ -386,12 +390,14 @@ TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
 
 TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
   // The header test reads the first line of the console input; the scan
-  // goes on where it stands and finds the console input at its end.
+  // goes on where it stands and reads the console input to its end, so no
+  // answer is left for the new range.
   const RunResult result = RunVennick({}, "\n10\n");
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_BYTES(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"),
+  EXPECT_EQ(106, result.exitStatus);
+  EXPECT_BYTES(UpToRange(kCc3Found, 0, "-1 - -1") + kAskMinimum +
+                   "Runtime error 106 at 0007:0000.\r\n",
                CollapseProgress(result.console));
-  EXPECT_FILES((Files{{"NEWE-CC3.txt", ""}}), result.files);
+  EXPECT_FILES(Files{}, result.files);
 }
 
 TEST(Vennick, RunTimeFailures) {
