@@ -440,6 +440,61 @@ TEST(Vennick, RunTimeFailures) {
   }
 }
 
+// A map that is not a regular file is refused at its first opening, at
+// once: a FIFO would wait for a writer, /dev/zero never ends, and neither
+// can be read again from the start.
+TEST(Vennick, MapThatIsNotARegularFile) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    SCOPED_TRACE(special.why);
+    ProgramRun run;
+    run.program = VENNICK_PATH;
+    run.input = special.name + "\n0\n10\n";
+    run.prepare = special.prepare;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + "Runtime error 005 at 0001:" + special.platformError + ".\r\n",
+                 result.console);
+    EXPECT_FILES(special.shown, result.files);
+  }
+}
+
+// Started without one of its standard streams, the program neither hangs
+// nor reads its own output: a closed console input reads as ended, a
+// closed console output discards.
+TEST(Vennick, ClosedStandardStreams) {
+  const std::string map = Cc2Map({"0", "10"});
+  const Files completed = {
+      {"map.txt", map},
+      {"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("100") + "\r"}};
+  struct Row {
+    std::vector<int> closed;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{0}, kIntroduction + "aborting: no CC-header: \r\n", {{"map.txt", map}},
+       "no console input: the map read from it is empty"},
+      {{1}, "", completed, "no console output: the run completes"},
+      {{0, 1}, "", {{"map.txt", map}}, "neither"},
+      {{2}, Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), completed, "no standard error output"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = VENNICK_PATH;
+    run.files = {{"map.txt", map}};
+    run.input = "map.txt\n0\n100\n";
+    run.closedStreams = row.closed;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(row.console, CollapseProgress(result.console));
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
 // The input named as the output file.
 TEST(Vennick, InputNamedAsOutput) {
   for (const InputAsOutput& row : InputNamedAsOutputRows()) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(30);
-
 Files ListDirectory(const std::string& directory) {
   Files files;
   DIR* dir = opendir(directory.c_str());
@@ -36,6 +34,10 @@ Files ListDirectory(const std::string& directory) {
       files[name] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
     } else if (S_ISDIR(status.st_mode)) {
       files[name] = "<directory>";
+    } else if (S_ISFIFO(status.st_mode)) {
+      files[name] = "<fifo>";  // reading it would wait for a writer
+    } else if (S_ISSOCK(status.st_mode)) {
+      files[name] = "<socket>";
     } else {
       files[name] = ReadWhole(path);
     }
@@ -112,6 +114,7 @@ RunResult Run(const ProgramRun& run) {
     close(inputPipe[1]);
     close(consoleFd);
     close(errorsFd);
+    for (const int closed : run.closedStreams) close(closed);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
@@ -135,10 +138,10 @@ RunResult Run(const ProgramRun& run) {
         ReadWhole(consolePath).find(run.interruptAfter) != std::string::npos) {
       // Let the program reach its read before the interrupt comes.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      kill(child, SIGINT);
+      kill(child, run.interruptSignal);
       interruptSent = true;
     }
-    if (std::chrono::steady_clock::now() - start > kTimeLimit) {
+    if (std::chrono::steady_clock::now() - start > run.timeLimit) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
@@ -179,6 +182,28 @@ bool RunsUnderWine() { return !Launcher().empty(); }
 
 std::string PlatformError(const std::string& posix, const std::string& windows) {
   return RunsUnderWine() ? windows : posix;
+}
+
+std::vector<SpecialFile> SpecialFiles() {
+  // On POSIX systems what opens but is no regular file is refused with
+  // EACCES (000D); a socket cannot be opened at all (ENXIO, 0006). Windows
+  // denies access (0005).
+  const std::string denied = PlatformError("000D", "0005");
+  std::vector<SpecialFile> files = {
+      {"fifo", MakeFifo("fifo"), {{"fifo", "<fifo>"}}, denied, "a FIFO"},
+      {"zero", MakeSymbolicLink("/dev/zero", "zero"), {{"zero", "-> /dev/zero"}}, denied,
+       "a character device"},
+      {"link",
+       [](const std::string& directory) {
+         MakeFifo("fifo")(directory);
+         MakeSymbolicLink("fifo", "link")(directory);
+       },
+       {{"fifo", "<fifo>"}, {"link", "-> fifo"}}, denied, "a symbolic link to a FIFO"},
+  };
+  if (!RunsUnderWine()) {
+    files.push_back({"sock", MakeSocket("sock"), {{"sock", "<socket>"}}, "0006", "a socket"});
+  }
+  return files;
 }
 
 std::string CollapseProgress(const std::string& console) {
