@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,23 @@ void Feed(int fd, const std::string& data) {
   }
 }
 
+// Whether the pipe read through `fd` is (nearly) full, so that a writer
+// waits.
+bool PipeFull(int fd) {
+  int held = 0;
+  return ioctl(fd, FIONREAD, &held) == 0 && held >= fcntl(fd, F_GETPIPE_SZ) - 4096;
+}
+
+// Everything a pipe whose writers have gone still holds.
+std::string Drain(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 RunResult Run(const ProgramRun& run) {
@@ -103,7 +121,11 @@ RunResult Run(const ProgramRun& run) {
   const bool fedEarly = run.input.size() <=
                         static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
   if (fedEarly) Feed(inputPipe[1], run.input);
-  const int consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int heldUp[2] = {-1, -1};
+  if (run.consoleHeldUp && pipe(heldUp) != 0) throw std::runtime_error("pipe failed");
+  const int consoleFd = run.consoleHeldUp
+                            ? heldUp[1]
+                            : open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t child = fork();
   if (child == 0) {
@@ -114,6 +136,7 @@ RunResult Run(const ProgramRun& run) {
     close(inputPipe[1]);
     close(consoleFd);
     close(errorsFd);
+    if (heldUp[0] >= 0) close(heldUp[0]);
     for (const int closed : run.closedStreams) close(closed);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
@@ -141,6 +164,12 @@ RunResult Run(const ProgramRun& run) {
       kill(child, run.interruptSignal);
       interruptSent = true;
     }
+    if (!interruptSent && run.consoleHeldUp && PipeFull(heldUp[0])) {
+      // Let the program's next console write begin to wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(child, run.interruptSignal);
+      interruptSent = true;
+    }
     if (std::chrono::steady_clock::now() - start > run.timeLimit) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
@@ -153,7 +182,12 @@ RunResult Run(const ProgramRun& run) {
   RunResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  result.console = ReadWhole(consolePath);
+  if (run.consoleHeldUp) {
+    result.console = Drain(heldUp[0]);
+    close(heldUp[0]);
+  } else {
+    result.console = ReadWhole(consolePath);
+  }
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);

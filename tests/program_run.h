@@ -28,6 +28,11 @@ struct ProgramRun {
   // what `RunResult::files` does not hold (file modes, a mount to undo).
   Prepare examine = {};
   int interruptSignal = SIGINT;
+  // When true: the console output is a pipe that nobody reads while the
+  // program runs. Once it is full, so that the program's console writes
+  // wait, the program gets `interruptSignal`; what the pipe holds then is
+  // the console.
+  bool consoleHeldUp = false;
   // The standard descriptors (0, 1, 2) that the program starts without:
   // closed in the child before it runs.
   std::vector<int> closedStreams = {};
