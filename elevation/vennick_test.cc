@@ -482,6 +482,10 @@ TEST(Vennick, ClosedStandardStreams) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
+    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
+    // its own, so the Windows program would get a handle to that file
+    // rather than none.
+    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
     ProgramRun run;
     run.program = VENNICK_PATH;
     run.files = {{"map.txt", map}};

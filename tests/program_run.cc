@@ -221,7 +221,8 @@ std::string PlatformError(const std::string& posix, const std::string& windows) 
 std::vector<SpecialFile> SpecialFiles() {
   // On POSIX systems what opens but is no regular file is refused with
   // EACCES (000D); a socket cannot be opened at all (ENXIO, 0006). Windows
-  // denies access (0005).
+  // denies access (0005). Wine cannot open a Linux socket as a file at all
+  // (433, no such device), so that case is left out there.
   const std::string denied = PlatformError("000D", "0005");
   std::vector<SpecialFile> files = {
       {"fifo", MakeFifo("fifo"), {{"fifo", "<fifo>"}}, denied, "a FIFO"},
