@@ -8,7 +8,7 @@
 
 #include "maptext/textfile.h"
 
-// Opens the console files and sets up the handling of Ctrl-C. Called once,
+// Opens the console files and sets up the handling of interrupts. Called once,
 // first thing in each program.
 void StartConsole();
 

@@ -79,8 +79,9 @@ struct TextFile {
 extern TextFile consoleInput;
 extern TextFile consoleOutput;
 
-// Opens the console files and sets up the handling of Ctrl-C. Called once,
-// at the start of a program. A failure does not come back.
+// Opens the console files (the null device in place of a closed one) and
+// sets up the handling of interrupts. Called once, at the start of a
+// program. A failure does not come back.
 void OpenConsoleFiles();
 
 // Opens the existing file `name` for reading at its first byte. An empty
@@ -141,9 +142,11 @@ void WriteChar(TextFile& file, char c, int16_t width = 0);
 // Writes CR LF.
 void WriteLineEnd(TextFile& file);
 
-// Ends the program with status 255 when the user has interrupted it: the
-// console output written so far is shown, the program's files are left as
-// after a run-time failure. A long pass calls this between lines.
+// Ends the program when the user has interrupted it: with status 255 after
+// Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
+// written so far is shown as far as the console takes it at once, outputs
+// written aside are removed, the program's other files are left as after a
+// run-time failure. A long pass calls this between lines.
 void CheckInterrupt();
 
 // Shows pending console output, writes the run-time failure line and ends
