@@ -290,6 +290,13 @@ TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
       const TracedCall& call = baseline.trace.calls[index];
       if (call.name != "openat" || call.ResultNumber() < 0) continue;
       ++openings;
+      // What the program said before an opening is out before it: Tarsel
+      // names its output before it opens the map.
+      const std::string named = "resulting output will be written into file MAP-CC2\r\n";
+      const size_t namedAt = baseline.result.console.find(named);
+      if (call.Path() == "map.txt" && namedAt != std::string::npos) {
+        EXPECT_LE(namedAt + named.size(), ConsoleBytesBefore(baseline.trace, index));
+      }
       SCOPED_TRACE("the opening of " + call.Path() + ", call " + std::to_string(index));
       {
         SCOPED_TRACE("EINTR alone");
