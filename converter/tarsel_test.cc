@@ -682,6 +682,87 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
   }
 }
 
+// A table or a map that is not a regular file is refused at its opening,
+// at once, before MAP-CC2 is created: a FIFO would wait for a writer,
+// /dev/zero never ends, and neither can be read again from the start.
+TEST(TarselFailure, NotARegularFile) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    const std::string failure = "Runtime error 005 at 0001:" + special.platformError + ".\r\n";
+    for (const bool asTable : {true, false}) {
+      SCOPED_TRACE(std::string(special.why) + (asTable ? " as the table" : " as the map"));
+      ProgramRun run;
+      run.program = TARSEL_PATH;
+      run.files = kTableAndMap;
+      run.input = (asTable ? "" : "table.txt\n") + special.name + "\n";
+      run.prepare = special.prepare;
+      run.timeLimit = std::chrono::seconds(10);
+      const RunResult result = ::Run(run);
+      EXPECT_EQ(5, result.exitStatus);
+      EXPECT_BYTES(kIntroduction + (asTable ? "" : kTableLoaded + kMapPrompt) + failure,
+                   result.console);
+      // Nothing is created, and the special file is left alone.
+      Files left = kTableAndMap;
+      left.insert(special.shown.begin(), special.shown.end());
+      EXPECT_FILES(left, result.files);
+    }
+  }
+}
+
+// A table and a map reached through symbolic links are read as the files
+// they lead to.
+TEST(TarselRun, TableAndMapThroughSymbolicLinks) {
+  const Prepare links = [](const std::string& directory) {
+    MakeSymbolicLink("table.txt", "t")(directory);
+    MakeSymbolicLink("map.txt", "m")(directory);
+  };
+  const RunResult result = RunTarsel(kTableAndMap, "t\nm\nyes\n", links);
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing + kStatistics, result.console);
+  Files left = With(kTableAndMap, "MAP-CC2", kCc3Result);
+  left["t"] = "-> table.txt";
+  left["m"] = "-> map.txt";
+  EXPECT_FILES(left, result.files);
+}
+
+// Started without one of its standard streams, the program neither hangs
+// nor reads its own output: a closed console input reads as ended, a
+// closed console output discards.
+TEST(TarselRun, ClosedStandardStreams) {
+  const std::string answers = "table.txt\nmap.txt\nyes\n";
+  const Files completed = With(kTableAndMap, "MAP-CC2", kCc3Result);
+  struct Row {
+    std::vector<int> closed;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{0}, kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n", kTableAndMap,
+       "no console input: the table read from it is empty"},
+      {{1}, "", completed, "no console output: the run completes"},
+      {{0, 1}, "", kTableAndMap, "neither"},
+      {{2}, kBeforeHeader + kCc3Conversion + kClosing + kStatistics, completed,
+       "no standard error output"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
+    // its own, so the Windows program would get a handle to that file
+    // rather than none.
+    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = kTableAndMap;
+    run.input = answers;
+    run.closedStreams = row.closed;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(row.console, result.console);
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The map file is MAP-CC2 itself.
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr auto kTimeLimit = std::chrono::seconds(30);
 
 Files ListDirectory(const std::string& directory) {
   Files files;
@@ -39,6 +38,10 @@ Files ListDirectory(const std::string& directory) {
       files[name] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
     } else if (S_ISDIR(status.st_mode)) {
       files[name] = "<directory>";
+    } else if (S_ISFIFO(status.st_mode)) {
+      files[name] = "<fifo>";  // reading it would wait for a writer
+    } else if (S_ISSOCK(status.st_mode)) {
+      files[name] = "<socket>";
     } else {
       files[name] = ReadWhole(path);
     }
@@ -109,6 +112,13 @@ void CapFileSize() {
   }
 }
 
+// Whether the pipe read through `fd` is (nearly) full, so that a writer
+// waits.
+bool PipeFull(int fd) {
+  int held = 0;
+  return ioctl(fd, FIONREAD, &held) == 0 && held >= fcntl(fd, F_GETPIPE_SZ) - 4096;
+}
+
 }  // namespace
 
 RunResult Run(const ProgramRun& run) {
@@ -151,6 +161,7 @@ RunResult Run(const ProgramRun& run) {
   // The console output: a file, or a pipe that is read here.
   int consolePipe[2] = {-1, -1};
   int consoleFd = -1;
+  int heldUp[2] = {-1, -1};  // a console pipe that nobody reads while the program runs
   if (run.readerLeavesAfter) {
     if (pipe(consolePipe) != 0) throw std::runtime_error("pipe failed");
     fcntl(consolePipe[0], F_SETFL, O_NONBLOCK);
@@ -159,6 +170,9 @@ RunResult Run(const ProgramRun& run) {
       close(consolePipe[0]);
       consolePipe[0] = -1;
     }
+  } else if (run.consoleHeldUp) {
+    if (pipe(heldUp) != 0) throw std::runtime_error("pipe failed");
+    consoleFd = heldUp[1];
   } else {
     consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
@@ -170,11 +184,12 @@ RunResult Run(const ProgramRun& run) {
     dup2(inputFd, STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
-    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], inputFd,
+    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], heldUp[0], inputFd,
                          consoleFd, errorsFd}) {
       if (fd > STDERR_FILENO) close(fd);
     }
     CapFileSize();
+    for (const int closed : run.closedStreams) close(closed);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
@@ -213,15 +228,21 @@ RunResult Run(const ProgramRun& run) {
         ReadWhole(consolePath).find(run.interruptAfter) != std::string::npos) {
       // Let the program reach its read before the interrupt comes.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      kill(child, SIGINT);
+      kill(child, run.interruptSignal);
+      interruptSent = true;
+    }
+    if (!interruptSent && run.consoleHeldUp && PipeFull(heldUp[0])) {
+      // Let the program's next console write begin to wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(child, run.interruptSignal);
       interruptSent = true;
     }
     if ((run.readerLeavesAfter ? piped.size() : FileSize(consolePath)) >= kConsoleCap) {
       stop("the console output reached " + std::to_string(kConsoleCap >> 20) + " MiB");
       break;
     }
-    if (std::chrono::steady_clock::now() - start > kTimeLimit) {
-      stop("the program ran for more than " + std::to_string(kTimeLimit.count()) + " s");
+    if (std::chrono::steady_clock::now() - start > run.timeLimit) {
+      stop("the program ran for more than " + std::to_string(run.timeLimit.count()) + " s");
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -235,7 +256,12 @@ RunResult Run(const ProgramRun& run) {
 
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  result.console = run.readerLeavesAfter ? piped : ReadStart(consolePath, kConsoleCap);
+  if (run.consoleHeldUp) {
+    Drain(heldUp[0], result.console, kConsoleCap);
+    close(heldUp[0]);
+  } else {
+    result.console = run.readerLeavesAfter ? piped : ReadStart(consolePath, kConsoleCap);
+  }
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);
@@ -264,6 +290,29 @@ bool RunsUnderWine() { return !Launcher().empty(); }
 
 std::string PlatformError(const std::string& posix, const std::string& windows) {
   return RunsUnderWine() ? windows : posix;
+}
+
+std::vector<SpecialFile> SpecialFiles() {
+  // On POSIX systems what opens but is no regular file is refused with
+  // EACCES (000D); a socket cannot be opened at all (ENXIO, 0006). Windows
+  // denies access (0005). Wine cannot open a Linux socket as a file at all
+  // (433, no such device), so that case is left out there.
+  const std::string denied = PlatformError("000D", "0005");
+  std::vector<SpecialFile> files = {
+      {"fifo", MakeFifo("fifo"), {{"fifo", "<fifo>"}}, denied, "a FIFO"},
+      {"zero", MakeSymbolicLink("/dev/zero", "zero"), {{"zero", "-> /dev/zero"}}, denied,
+       "a character device"},
+      {"link",
+       [](const std::string& directory) {
+         MakeFifo("fifo")(directory);
+         MakeSymbolicLink("fifo", "link")(directory);
+       },
+       {{"fifo", "<fifo>"}, {"link", "-> fifo"}}, denied, "a symbolic link to a FIFO"},
+  };
+  if (!RunsUnderWine()) {
+    files.push_back({"sock", MakeSocket("sock"), {{"sock", "<socket>"}}, "0006", "a socket"});
+  }
+  return files;
 }
 
 std::string CollapseProgress(const std::string& console) {

@@ -3,6 +3,9 @@
 // collects the console bytes, the exit status and every file left behind.
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,7 +28,7 @@ struct ProgramRun {
   // express (a directory, a link).
   Prepare prepare;
   // When not empty: the console input stays open, and once the console
-  // output holds this text the program gets SIGINT.
+  // output holds this text the program gets `interruptSignal`.
   std::string interruptAfter;
   // When not empty: the command that the program runs under (a tracer),
   // with the program's path appended.
@@ -43,6 +46,17 @@ struct ProgramRun {
   // the program starts when the text is empty), so that the program's
   // later console writes find no reader.
   std::optional<std::string> readerLeavesAfter = {};
+  int interruptSignal = SIGINT;
+  // When true: the console output is a pipe that nobody reads while the
+  // program runs. Once it is full, so that the program's console writes
+  // wait, the program gets `interruptSignal`; what the pipe holds then is
+  // the console.
+  bool consoleHeldUp = false;
+  // The standard descriptors (0, 1, 2) that the program starts without:
+  // closed in the child before it runs.
+  std::vector<int> closedStreams = {};
+  // A program still running after this long is killed (exit status 1009).
+  std::chrono::seconds timeLimit = std::chrono::seconds(30);
 };
 
 struct RunResult {
@@ -77,6 +91,21 @@ bool RunsUnderWine();
 // group, the platform's own error number (errno, GetLastError):
 // PlatformError("0002", "0003") for a missing directory.
 std::string PlatformError(const std::string& posix, const std::string& windows);
+
+// A name under which no regular file lies, for the tests that such a file
+// is refused as an input: how to make it, how the directory shows it
+// afterwards, and the failure line's second group on this platform.
+struct SpecialFile {
+  std::string name;
+  Prepare prepare;
+  Files shown;
+  std::string platformError;
+  const char* why;
+};
+
+// A FIFO, a character device, a symbolic link to a FIFO and (where the
+// programs run natively) a socket.
+std::vector<SpecialFile> SpecialFiles();
 
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").

@@ -1,8 +1,12 @@
 // What the tests share.
 #include "tests/test_support.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <set>
@@ -138,6 +142,28 @@ Prepare MakeDirectory(const std::string& name) {
 Prepare MakeSymbolicLink(const std::string& target, const std::string& name) {
   return [target, name](const std::string& directory) {
     ASSERT_EQ(0, symlink(target.c_str(), (directory + "/" + name).c_str())) << name;
+  };
+}
+
+Prepare MakeFifo(const std::string& name) {
+  return [name](const std::string& directory) {
+    ASSERT_EQ(0, mkfifo((directory + "/" + name).c_str(), 0666)) << name;
+  };
+}
+
+Prepare MakeSocket(const std::string& name) {
+  return [name](const std::string& directory) {
+    const std::string path = directory + "/" + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_LE(0, socketFd);
+    // The bound name stays in the directory when the socket is closed.
+    EXPECT_EQ(0, bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address))
+        << name;
+    close(socketFd);
   };
 }
 

@@ -16,7 +16,7 @@
 #include "maptext/console.h"
 
 // File name to content; a directory shows as "<directory>", a symbolic
-// link as "-> target".
+// link as "-> target", a FIFO as "<fifo>", a socket as "<socket>".
 using Files = std::map<std::string, std::string>;
 
 // Called with a run's directory before the run.
@@ -65,10 +65,12 @@ testing::AssertionResult SameFiles(const char* expectedText, const char* actualT
 #define EXPECT_FILES(expected, actual) EXPECT_PRED_FORMAT2(SameFiles, expected, actual)
 
 // For ProgramRun::prepare: a directory, a symbolic link, a second name of
-// a file.
+// a file, a FIFO, a socket.
 Prepare MakeDirectory(const std::string& name);
 Prepare MakeSymbolicLink(const std::string& target, const std::string& name);
 Prepare MakeHardLink(const std::string& existing, const std::string& name);
+Prepare MakeFifo(const std::string& name);
+Prepare MakeSocket(const std::string& name);
 
 // Caps the size of every file a program under test writes, its console
 // output included, from Apply() until the end of the guard's life. A write
