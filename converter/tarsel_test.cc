@@ -485,20 +485,26 @@ TEST(TarselMap, CodesOutsideTheTableBecomeWrecks) {
                result.files);
 }
 
-TEST(TarselMap, ElementCounterWrapsPast32767) {
-  const int lines = 32769;
-  const std::string map =
-      kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
+// What the console shows of the counter over `lines` element lines, raw:
+// the label and its five blanks, then one step for each line.
+std::string RawCounter(int lines) {
   std::string counter = "processing line      ";
   for (int i = 1; i <= lines; ++i) {
     const std::string number = std::to_string(static_cast<int16_t>(i));
     counter += "\b\b\b\b\b" + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') +
                number;
   }
+  return counter;
+}
+
+TEST(TarselMap, ElementCounterWrapsPast32767) {
+  const int lines = 32769;
+  const std::string map =
+      kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
   const Files files = {{"table.txt", kTable}, {"map.txt", map}};
   const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + counter + "\r\n" + kClosing,
+  EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + RawCounter(lines) + "\r\n" + kClosing,
                result.console);
   EXPECT_NE(std::string::npos,
             result.console.find("\b\b\b\b\b32767\b\b\b\b\b-32768\b\b\b\b\b-32767\r\n"));
@@ -506,6 +512,37 @@ TEST(TarselMap, ElementCounterWrapsPast32767) {
                     kWrittenPrologue + "&s\r" + Repeat(Repeat("\t5", 16) + "\t\r", lines) +
                         "#\r"),
                result.files);
+}
+
+TEST(TarselMap, HeaderReadAgainFromTheConsoleInput) {
+  // With the map read from the console input, reading the header again
+  // goes on where the header test stopped, so the next line is taken as the
+  // header; one shorter than two characters is padded with blanks, so that
+  // "41" is written whole.
+  struct Row {
+    std::string line;    // the line after "10 test map"
+    std::string header;  // the header written into MAP-CC2
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "41", "an empty line"},
+      {"4", "41", "a line of one character"},
+      {"ab c", "41 c", "a longer line keeps what follows its first two characters"},
+  };
+  const std::string prologue =
+      WithLineEnds(kCc3Prologue.substr(kCc3Prologue.find("\r\n") + 2), "\n");
+  const Files files = {{"table.txt", kTable}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunTarsel(
+        files, "table.txt\n\n10 test map\n" + row.line + "\n" + prologue + "&s\n#\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Found + "&processing line      \r\n" + kClosing,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2",
+                      row.header + "\rprologue two\rprologue three\rprologue four\r&s\r#\r"),
+                 result.files);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -568,6 +605,42 @@ TEST(TarselFailure, Cases) {
   }
 }
 
+TEST(TarselFailure, ConsoleOutputWithoutReader) {
+  // A console output that nobody reads any more fails the next console
+  // write with EPIPE, and the run ends as after any failed write, not by
+  // SIGPIPE: the map, named MAP-CC2, keeps its content and the copy written
+  // aside is removed. The failure line has nowhere to go.
+  const int lines = 30000;  // the counter alone shows about 300 KB
+  const std::string map = kCc3Prologue + "&s\r\n" + Repeat("\r\n", lines) + "#\r\n";
+  const std::string dialogue =
+      kBeforeHeader + kCc3Found + "&" + RawCounter(lines) + "\r\n" + kClosing;
+  const Files files = {{"table.txt", kTable}, {"MAP-CC2", map}};
+  struct Row {
+    std::string readerLeavesAfter;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"", "the reader has gone before the program starts"},
+      {"processing line", "the reader goes during the pass, while the result is written aside"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = files;
+    run.input = "table.txt\nMAP-CC2\nno\n";
+    run.readerLeavesAfter = row.readerLeavesAfter;
+    const RunResult result = ::Run(run);
+    // EPIPE; Wine gives the Windows programs ERROR_PIPE_NOT_CONNECTED.
+    EXPECT_EQ(RunsUnderWine() ? 233 : 32, result.exitStatus);
+    EXPECT_NE(std::string::npos, result.console.find(row.readerLeavesAfter));
+    EXPECT_LT(result.console.size(), dialogue.size());
+    EXPECT_BYTES(dialogue.substr(0, result.console.size()), result.console);
+    EXPECT_BYTES("", result.errors);
+    EXPECT_FILES(files, result.files);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Names typed at the prompts.
 
@@ -606,6 +679,87 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
         EXPECT_FILES(files, result.files);
       }
     }
+  }
+}
+
+// A table or a map that is not a regular file is refused at its opening,
+// at once, before MAP-CC2 is created: a FIFO would wait for a writer,
+// /dev/zero never ends, and neither can be read again from the start.
+TEST(TarselFailure, NotARegularFile) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    const std::string failure = "Runtime error 005 at 0001:" + special.platformError + ".\r\n";
+    for (const bool asTable : {true, false}) {
+      SCOPED_TRACE(std::string(special.why) + (asTable ? " as the table" : " as the map"));
+      ProgramRun run;
+      run.program = TARSEL_PATH;
+      run.files = kTableAndMap;
+      run.input = (asTable ? "" : "table.txt\n") + special.name + "\n";
+      run.prepare = special.prepare;
+      run.timeLimit = std::chrono::seconds(10);
+      const RunResult result = ::Run(run);
+      EXPECT_EQ(5, result.exitStatus);
+      EXPECT_BYTES(kIntroduction + (asTable ? "" : kTableLoaded + kMapPrompt) + failure,
+                   result.console);
+      // Nothing is created, and the special file is left alone.
+      Files left = kTableAndMap;
+      left.insert(special.shown.begin(), special.shown.end());
+      EXPECT_FILES(left, result.files);
+    }
+  }
+}
+
+// A table and a map reached through symbolic links are read as the files
+// they lead to.
+TEST(TarselRun, TableAndMapThroughSymbolicLinks) {
+  const Prepare links = [](const std::string& directory) {
+    MakeSymbolicLink("table.txt", "t")(directory);
+    MakeSymbolicLink("map.txt", "m")(directory);
+  };
+  const RunResult result = RunTarsel(kTableAndMap, "t\nm\nyes\n", links);
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(kBeforeHeader + kCc3Conversion + kClosing + kStatistics, result.console);
+  Files left = With(kTableAndMap, "MAP-CC2", kCc3Result);
+  left["t"] = "-> table.txt";
+  left["m"] = "-> map.txt";
+  EXPECT_FILES(left, result.files);
+}
+
+// Started without one of its standard streams, the program neither hangs
+// nor reads its own output: a closed console input reads as ended, a
+// closed console output discards.
+TEST(TarselRun, ClosedStandardStreams) {
+  const std::string answers = "table.txt\nmap.txt\nyes\n";
+  const Files completed = With(kTableAndMap, "MAP-CC2", kCc3Result);
+  struct Row {
+    std::vector<int> closed;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{0}, kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n", kTableAndMap,
+       "no console input: the table read from it is empty"},
+      {{1}, "", completed, "no console output: the run completes"},
+      {{0, 1}, "", kTableAndMap, "neither"},
+      {{2}, kBeforeHeader + kCc3Conversion + kClosing + kStatistics, completed,
+       "no standard error output"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
+    // its own, so the Windows program would get a handle to that file
+    // rather than none.
+    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = kTableAndMap;
+    run.input = answers;
+    run.closedStreams = row.closed;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(row.console, result.console);
+    EXPECT_FILES(row.left, result.files);
   }
 }
 
@@ -697,6 +851,37 @@ TEST(TarselMapAsOutput, SectionStartSearchRunningOutKeepsTheMap) {
                      "&\r\naborting: end of input file reached, no \"&\"-line found\r\n",
                  result.console);
     EXPECT_FILES(Before(names, map), result.files);
+  }
+}
+
+TEST(TarselMapAsOutput, AnswersReadFromMapCc2) {
+  // `Tarsel < MAP-CC2`: the console input is the file named MAP-CC2. It
+  // keeps the answers unless the run completes.
+  const std::string answers = "table.txt\nmap.txt\nno\n";
+  struct Row {
+    std::string map;
+    std::string console;  // after the map prompt
+    std::string left;     // in MAP-CC2
+    const char* why;
+  };
+  const Row rows[] = {
+      {"11 not a map\r\n", "aborting: no CC3-header: 11 not a map\r\n", answers,
+       "a header without a signature"},
+      {kCc3Prologue + "free\r\n",
+       kCc3Found + "&\r\naborting: end of input file reached, no \"&\"-line found\r\n", answers,
+       "no section-start line"},
+      {kCc3Map, kCc3Conversion + kClosing, kCc3Result, "a completed run puts its result there"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = TARSEL_PATH;
+    run.files = {{"table.txt", kTable}, {"map.txt", row.map}, {"MAP-CC2", answers}};
+    run.inputFile = "MAP-CC2";
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + row.console, result.console);
+    EXPECT_FILES(With(run.files, "MAP-CC2", row.left), result.files);
   }
 }
 

@@ -1,8 +1,6 @@
 // End-to-end tests of Vennick: the built program runs in a fresh directory
 // with scripted console input, and the console bytes, the exit status and
 // every file left behind are compared exactly.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <functional>
@@ -17,37 +15,6 @@
 namespace {
 
 using namespace vennick;
-
-// Caps the size of every file the program writes, its console output
-// included, from Apply() until the end of the guard's life. A write past
-// the cap then fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) : bytes_(bytes) { getrlimit(RLIMIT_FSIZE, &saved_); }
-  ~FileSizeCap() {
-    if (!applied_) return;
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, savedHandler_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
-  // Called as `prepare`, once the fixture files are written, so that the
-  // cap reaches the program and nothing else the test writes.
-  void Apply() {
-    savedHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = saved_;
-    capped.rlim_cur = bytes_;
-    if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
-    applied_ = true;
-  }
-
- private:
-  rlim_t bytes_;
-  rlimit saved_{};
-  sighandler_t savedHandler_ = SIG_DFL;
-  bool applied_ = false;
-};
 
 TEST(Vennick, RescalesCc2Map) {
   const std::string map =
@@ -351,7 +318,6 @@ TEST(Vennick, NewRangeAnswers) {
       {"+$1F\n$ff\n", {"31", "143", "255"}, "hexadecimal with a sign"},
       {"32768\n-32767\n", {"-32768", "-32767", "-32767"}, "32768 is -32768"},
       {"-2147483648\n0\n", {"0", "0", "0"}, "the lowest 32-bit value; its low 16 bits are 0"},
-      {"", {"0", "0", "0"}, "at the end of the console input each answer is 0"},
   };
   const std::string map = Cc2Map({"0", "5", "10"});
   for (const Row& row : rows) {
@@ -390,7 +356,7 @@ TEST(Vennick, MinimumAboveMaximumAsksBothAgain) {
             result.files);
 }
 
-TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
+TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
   struct Row {
     std::string answers;
     std::string prompts;
@@ -405,6 +371,11 @@ TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
       {"$100000000\n", kAskMinimum, "hexadecimal beyond 32 bits"},
       {"0\nabc\n", kAskRange, "at the maximum prompt"},
       {"10\n5\n7x\n", kAskRange + kAskMinimum, "when both prompts come again"},
+      {"", kAskMinimum, "the console input ends before the minimum"},
+      {"\n  \n\t\n", kAskMinimum, "only blank lines before the end"},
+      {"0\n", kAskRange, "the console input ends before the maximum"},
+      {"0\n\x1a" "10\n", kAskRange, "a Ctrl-Z ends the console input before the maximum"},
+      {"10\n5\n", kAskRange + kAskMinimum, "the end comes when both prompts come again"},
   };
   const std::string map = Cc2Map({"0", "10"});
   for (const Row& row : rows) {
@@ -419,12 +390,14 @@ TEST(Vennick, MalformedAnswerEndsWithoutOutput) {
 
 TEST(Vennick, EmptyFileNameReadsTheConsoleInput) {
   // The header test reads the first line of the console input; the scan
-  // goes on where it stands and finds the console input at its end.
+  // goes on where it stands and reads the console input to its end, so no
+  // answer is left for the new range.
   const RunResult result = RunVennick({}, "\n10\n");
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_BYTES(Completed(kCc3Found, 0, "-1 - -1", "NEWE-CC3.txt"),
+  EXPECT_EQ(106, result.exitStatus);
+  EXPECT_BYTES(UpToRange(kCc3Found, 0, "-1 - -1") + kAskMinimum +
+                   "Runtime error 106 at 0007:0000.\r\n",
                CollapseProgress(result.console));
-  EXPECT_FILES((Files{{"NEWE-CC3.txt", ""}}), result.files);
+  EXPECT_FILES(Files{}, result.files);
 }
 
 TEST(Vennick, TheWholeAnswerIsTheName) {
@@ -486,6 +459,65 @@ TEST(Vennick, RunTimeFailures) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick(row.files, row.input, row.prepare);
     EXPECT_EQ(row.exitStatus, result.exitStatus);
+    EXPECT_BYTES(row.console, CollapseProgress(result.console));
+    EXPECT_FILES(row.left, result.files);
+  }
+}
+
+// A map that is not a regular file is refused at its first opening, at
+// once: a FIFO would wait for a writer, /dev/zero never ends, and neither
+// can be read again from the start.
+TEST(Vennick, MapThatIsNotARegularFile) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    SCOPED_TRACE(special.why);
+    ProgramRun run;
+    run.program = VENNICK_PATH;
+    run.input = special.name + "\n0\n10\n";
+    run.prepare = special.prepare;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + "Runtime error 005 at 0001:" + special.platformError + ".\r\n",
+                 result.console);
+    EXPECT_FILES(special.shown, result.files);
+  }
+}
+
+// Started without one of its standard streams, the program neither hangs
+// nor reads its own output: a closed console input reads as ended, a
+// closed console output discards.
+TEST(Vennick, ClosedStandardStreams) {
+  const std::string map = Cc2Map({"0", "10"});
+  const Files completed = {
+      {"map.txt", map},
+      {"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("100") + "\r"}};
+  struct Row {
+    std::vector<int> closed;
+    std::string console;
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{0}, kIntroduction + "aborting: no CC-header: \r\n", {{"map.txt", map}},
+       "no console input: the map read from it is empty"},
+      {{1}, "", completed, "no console output: the run completes"},
+      {{0, 1}, "", {{"map.txt", map}}, "neither"},
+      {{2}, Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), completed, "no standard error output"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
+    // its own, so the Windows program would get a handle to that file
+    // rather than none.
+    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
+    ProgramRun run;
+    run.program = VENNICK_PATH;
+    run.files = {{"map.txt", map}};
+    run.input = "map.txt\n0\n100\n";
+    run.closedStreams = row.closed;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
     EXPECT_BYTES(row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.left, result.files);
   }

@@ -100,6 +100,10 @@ int Write(Handle handle, const unsigned char* data, int size, int& done) {
   return 0;
 }
 
+int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& done) {
+  return Write(handle, data, size, done);
+}
+
 int Flush(Handle) { return 0; }
 
 int Close(Handle) { return 0; }
@@ -111,5 +115,7 @@ void Remove(const char*) {}
 int FailureCodeOf(int error, const char*) { return error; }
 
 void Exit(int status) { throw fuzzing::ProgramEnd{status}; }
+
+void ExitInterrupted(int status) { Exit(status); }
 
 }  // namespace platform

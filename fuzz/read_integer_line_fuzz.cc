@@ -1,7 +1,7 @@
 // The integer answer over any console input, whatever the size of the
 // platform's reads: each answer either gives the value of its number text
 // or ends the program with failure 106 and its failure line, nothing else;
-// an answer at the end of the console input is 0.
+// an answer that the end of the console input cuts off is failure 106 too.
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -17,7 +17,7 @@ class Answers {
  public:
   explicit Answers(std::string text) : text_(std::move(text)) {}
 
-  // The next answer's value, or false for a malformed number.
+  // The next answer's value, or false for a malformed or missing number.
   bool Next(int32_t& value) {
     while (at_ < text_.size() && Byte(at_) <= ' ' && text_[at_] != kCtrlZ) ++at_;
     std::string number;
@@ -26,7 +26,7 @@ class Answers {
       ++at_;
     }
     value = 0;
-    if (!number.empty() && !Parse(number, value)) return false;
+    if (number.empty() || !Parse(number, value)) return false;
     // The rest of the line is skipped, up to a Ctrl-Z at most.
     while (at_ < text_.size() && text_[at_] != kCtrlZ) {
       if (text_[at_++] == kCr) {

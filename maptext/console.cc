@@ -91,8 +91,10 @@ int32_t ReadIntegerLine(TextFile& file) {
     ConsumeText(file, taken);
     if (taken < text.size()) break;
   }
+  // An answer that never came is no number either: the console input
+  // ended (or reached a Ctrl-Z) before one.
   int32_t value = 0;
-  if (length > 0 &&
+  if (length == 0 ||
       !ParseNumberText({number, static_cast<size_t>(length)}, value)) {
     ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer);
   }

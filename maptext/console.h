@@ -8,7 +8,7 @@
 
 #include "maptext/textfile.h"
 
-// Opens the console files and sets up the handling of Ctrl-C. Called once,
+// Opens the console files and sets up the handling of interrupts. Called once,
 // first thing in each program.
 void StartConsole();
 
@@ -21,8 +21,8 @@ FileName ReadFileName(TextFile& file);
 
 // Integer answer from the console input: a decimal or $-hexadecimal
 // number with an optional sign, leading blanks and empty lines skipped, the
-// rest of its line skipped. 0 at the end of the console input; anything
-// else is failure 106, which does not come back.
+// rest of its line skipped. Anything else, the end of the console input
+// included, is failure 106, which does not come back.
 int32_t ReadIntegerLine(TextFile& file);
 
 inline constexpr int kMaxIntegerText = 11;  // "-2147483648"

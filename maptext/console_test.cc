@@ -104,9 +104,6 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineCases) {
       {"12\x1a" "34\n", 12, "", "Ctrl-Z ends the number text"},
       {std::string(32, '0') + "7\nnext\n", 0, "next", "only the first 32 characters count"},
       {std::string(31, '0') + "12\nnext\n", 1, "next", "the 33rd character is not part of the number"},
-      {"", 0, "", "at the end of the console input the answer is 0"},
-      {"  \n\n", 0, "", "only blank lines before the end: 0"},
-      {"\x1a" "5\n", 0, "", "Ctrl-Z before any number: 0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -122,7 +119,7 @@ void PromptThenAnswer() {
   ReadIntegerLine(consoleInput);
 }
 
-TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedEndsWith106) {
+TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedOrMissingEndsWith106) {
   const struct Row {
     std::string typed;
     const char* why;
@@ -146,6 +143,10 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedEndsWith106) {
       {"5-\n", "a sign after the digits"},
       {"\xe9\n", "a byte above 127 is no digit"},
       {"x\n5\n", "the next line does not make up for a bad answer"},
+      {"", "the console input ends where the answer is due"},
+      {"  \n\n", "only blank lines before the end"},
+      {"\x1a" "5\n", "a Ctrl-Z before any number ends the console input"},
+      {"\r\n\t\x1a", "blank lines, then a Ctrl-Z"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

@@ -11,13 +11,18 @@ namespace platform {
 // Every routine that can fail gives the platform's error number, 0 for
 // success.
 
-// Sets up the console handles and the handling of Ctrl-C.
+// Sets up the console handles, with the null device in place of a
+// missing one, and the handling of interrupts: Ctrl-C, and the requests
+// to end (on POSIX systems SIGTERM and SIGHUP; on Windows the console's
+// close, logoff and shutdown events).
 int Start(Handle& consoleIn, Handle& consoleOut);
 
 // True once the user has interrupted the program.
 bool Interrupted();
 
-// Opens an existing file for reading; a directory is refused.
+// Opens an existing file for reading, without waiting; what is not a
+// regular file (a directory, a FIFO, a device) is refused. An opening
+// interrupted by the user gives back with Interrupted() true.
 int OpenForReading(const char* name, Handle& handle, FileIdentity& identity);
 
 // The identity of the console input.
@@ -46,6 +51,10 @@ void WaitForInput(Handle handle);
 // Writes at most `size` bytes; `written` says how many went out.
 int Write(Handle handle, const unsigned char* data, int size, int& written);
 
+// Writes at most `size` bytes as far as that goes without waiting;
+// `written` is 0 when nothing can go out at once.
+int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written);
+
 // Makes what was written durable before a file is put in place of another.
 int Flush(Handle handle);
 
@@ -62,5 +71,10 @@ int FailureCodeOf(int error, const char* name);
 
 // Ends the process with `status` at once, writing out nothing.
 [[noreturn]] void Exit(int status);
+
+// Ends the process at once after an interrupt: by the signal that asked
+// for the end, where there is one other than Ctrl-C, so that the caller
+// sees it; otherwise with `status`.
+[[noreturn]] void ExitInterrupted(int status);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The operating-system boundary on POSIX systems.
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,14 +16,21 @@
 namespace platform {
 namespace {
 
-// Set by the interrupt handler, read by every loop that can take long.
+// The signals that end a run the way Ctrl-C does: the user's interrupt,
+// a request to terminate, and the hang-up of the terminal.
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Set by the interrupt handler to the signal that came first, read by
+// every loop that can take long and by the way out.
 volatile sig_atomic_t interrupted = 0;
 // The handler writes a byte here, so that a wait for console input wakes up.
 int interruptPipe[2] = {-1, -1};
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal) {
   const int savedErrno = errno;
-  interrupted = 1;
+  // The handler runs with the other interrupt signals blocked, so the
+  // first one stays recorded.
+  if (interrupted == 0) interrupted = signal;
   const char byte = 0;
   if (write(interruptPipe[1], &byte, 1) < 0) {
     // The flag alone is enough for every loop but a wait.
@@ -35,11 +43,35 @@ FileIdentity IdentityOf(const struct stat& status) {
           static_cast<uint64_t>(status.st_ino)};
 }
 
+// Makes a system call again when a signal other than an interrupt broke
+// it off; an interrupt gives the call's EINTR back.
+template <typename Call>
+auto Retrying(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR || interrupted) return result;
+  }
+}
+
+int Open(const char* name, int flags, int& descriptor) {
+  descriptor = Retrying([&] { return open(name, flags | O_CLOEXEC, 0666); });
+  return descriptor < 0 ? errno : 0;
+}
+
 int OpenNew(const char* name, int flags, Handle& handle) {
-  const int descriptor = open(name, flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) return errno;
+  int descriptor = -1;
+  if (const int error = Open(name, flags | O_WRONLY | O_CREAT, descriptor)) return error;
   handle = descriptor;
   return 0;
+}
+
+// Why a file opened for reading cannot be read as a text file: only a
+// regular file has an end and can be read again from its first byte.
+// Linux opens a directory for reading; a FIFO, a device and the like are
+// denied as well.
+int RefusalOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
+  return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
 int ErrorOf(int result) { return result == 0 ? 0 : errno; }
@@ -47,6 +79,17 @@ int ErrorOf(int result) { return result == 0 ? 0 : errno; }
 }  // namespace
 
 int Start(Handle& consoleIn, Handle& consoleOut) {
+  // A standard descriptor that came closed reads as an ended input or
+  // discards, and no file opened later can take its number (the wake-up
+  // pipe would be read as the console input). Each open takes the lowest
+  // free number, which is the closed one.
+  const int standards[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  for (const int standard : standards) {
+    if (fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+    int descriptor = -1;
+    const int flags = standard == STDIN_FILENO ? O_RDONLY : O_WRONLY;
+    if (const int error = Open("/dev/null", flags, descriptor)) return error;
+  }
   consoleIn = STDIN_FILENO;
   consoleOut = STDOUT_FILENO;
   if (pipe(interruptPipe) != 0) return errno;
@@ -57,7 +100,8 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
+  for (const int signal : kInterruptSignals) sigaction(signal, &action, nullptr);
   // A console output nobody reads is a failed write, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   return 0;
@@ -66,18 +110,20 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
 bool Interrupted() { return interrupted != 0; }
 
 int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
-  const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
+  // Opened without waiting: a FIFO would wait for a writer, a device can
+  // wait too. What is not a regular file is refused before it is read.
+  int descriptor = -1;
+  if (const int error = Open(name, O_RDONLY | O_NONBLOCK, descriptor)) return error;
   struct stat status;
-  if (fstat(descriptor, &status) != 0) {
-    const int error = errno;
+  int error = fstat(descriptor, &status) == 0 ? 0 : errno;
+  if (error == 0) error = RefusalOf(status);
+  if (error == 0) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    error = flags >= 0 ? ErrorOf(fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK)) : errno;
+  }
+  if (error != 0) {
     close(descriptor);
     return error;
-  }
-  // Linux opens a directory for reading; as a text file it is denied.
-  if (S_ISDIR(status.st_mode)) {
-    close(descriptor);
-    return EISDIR;
   }
   handle = descriptor;
   identity = IdentityOf(status);
@@ -117,14 +163,11 @@ int CreateScratch(const char* name, char* scratchName, int size,
 }
 
 int Read(Handle handle, unsigned char* data, int size, int& got) {
-  for (;;) {
-    const ssize_t result = read(static_cast<int>(handle), data, static_cast<size_t>(size));
-    if (result >= 0) {
-      got = static_cast<int>(result);
-      return 0;
-    }
-    if (errno != EINTR || interrupted) return errno;
-  }
+  const ssize_t result = Retrying(
+      [&] { return read(static_cast<int>(handle), data, static_cast<size_t>(size)); });
+  if (result < 0) return errno;
+  got = static_cast<int>(result);
+  return 0;
 }
 
 void WaitForInput(Handle handle) {
@@ -137,14 +180,23 @@ void WaitForInput(Handle handle) {
 }
 
 int Write(Handle handle, const unsigned char* data, int size, int& written) {
-  for (;;) {
-    const ssize_t result = write(static_cast<int>(handle), data, static_cast<size_t>(size));
-    if (result >= 0) {
-      written = static_cast<int>(result);
-      return 0;
-    }
-    if (errno != EINTR || interrupted) return errno;
-  }
+  const ssize_t result = Retrying(
+      [&] { return write(static_cast<int>(handle), data, static_cast<size_t>(size)); });
+  if (result < 0) return errno;
+  written = static_cast<int>(result);
+  return 0;
+}
+
+int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written) {
+  written = 0;
+  pollfd wait = {static_cast<int>(handle), POLLOUT, 0};
+  if (poll(&wait, 1, 0) <= 0 || (wait.revents & POLLOUT) == 0) return 0;
+  // Room for anything at all is room for PIPE_BUF bytes in a pipe.
+  const size_t part = static_cast<size_t>(size < PIPE_BUF ? size : PIPE_BUF);
+  const ssize_t result = write(static_cast<int>(handle), data, part);
+  if (result < 0) return errno;
+  written = static_cast<int>(result);
+  return 0;
 }
 
 int Flush(Handle handle) { return ErrorOf(fsync(static_cast<int>(handle))); }
@@ -167,6 +219,8 @@ int FailureCodeOf(int error, const char* name) {
       {EMFILE, kTooManyOpenFiles}, {ENFILE, kTooManyOpenFiles},
       {EACCES, kAccessDenied},     {EPERM, kAccessDenied},
       {EISDIR, kAccessDenied},     {EROFS, kAccessDenied},
+      // A socket, or a device without its driver, cannot be opened.
+      {ENXIO, kAccessDenied},
       {ENOSPC, kDiskWriteError},   {EDQUOT, kDiskWriteError},
       {EIO, kGeneralDeviceFailure},
   };
@@ -194,5 +248,19 @@ int FailureCodeOf(int error, const char* name) {
 }
 
 void Exit(int status) { _exit(status); }
+
+void ExitInterrupted(int status) {
+  // A signal asked the run to end: it ends by that signal, so that its
+  // caller sees why.
+  const int signal = interrupted;
+  if (signal != 0 && signal != SIGINT) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+  }
+  _exit(status);
+}
 
 }  // namespace platform

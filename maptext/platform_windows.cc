@@ -54,10 +54,18 @@ DWORD WINAPI RunConsoleReader(void*) {
   }
 }
 
+// Ctrl-C and Ctrl-Break, and the console's close, logoff and shutdown
+// events, end the run alike. The system ends the process when the handler
+// of one of the last three comes back, so that handler waits for the
+// program's thread, which ends the process itself.
 BOOL WINAPI OnControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+                       event == CTRL_SHUTDOWN_EVENT;
+  if (!interrupt && !closing) return FALSE;
   InterlockedExchange(&interrupted, 1);
   SetEvent(interruptEvent);
+  if (closing) Sleep(INFINITE);
   return TRUE;
 }
 
@@ -72,6 +80,20 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
   return {information.dwVolumeSerialNumber,
           (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
               information.nFileIndexLow};
+}
+
+// A standard handle, or the null device where the program was started
+// without one: a missing console input reads as ended, a missing console
+// output discards.
+int StandardHandle(DWORD which, DWORD access, Handle& handle) {
+  HANDLE standard = GetStdHandle(which);
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) {
+    standard = CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (standard == INVALID_HANDLE_VALUE) return LastError();
+  }
+  handle = ToHandle(standard);
+  return 0;
 }
 
 int OpenNew(const char* name, DWORD disposition, Handle& handle) {
@@ -159,8 +181,10 @@ void WaitBeforeClosing(int status) {
 }  // namespace
 
 int Start(Handle& consoleIn, Handle& consoleOut) {
-  consoleIn = ToHandle(GetStdHandle(STD_INPUT_HANDLE));
-  consoleOut = ToHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (const int error = StandardHandle(STD_INPUT_HANDLE, GENERIC_READ, consoleIn)) return error;
+  if (const int error = StandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE, consoleOut)) {
+    return error;
+  }
   consoleReader.input = FromHandle(consoleIn);
   interruptEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   consoleReader.requested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -185,6 +209,12 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
       nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
+  // Only a file on a disk has an end and can be read again from its first
+  // byte: a device or a pipe is refused like a directory.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return ERROR_ACCESS_DENIED;
+  }
   handle = ToHandle(file);
   identity = IdentityOf(handle);
   return 0;
@@ -192,8 +222,22 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
 
 FileIdentity IdentityOf(Handle handle) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(FromHandle(handle), &information)) return {};
-  return IdentityOf(information);
+  if (GetFileInformationByHandle(FromHandle(handle), &information)) {
+    return IdentityOf(information);
+  }
+  // Wine gives no such information for a standard handle that it was
+  // handed as a Unix file (`Tarsel.exe < MAP-CC2`), but the file's ID, and
+  // a volume of 0 for one it cannot tell. Their low bits are the volume
+  // serial number and the file index above. A console or pipe holds no
+  // content that an output could overwrite.
+  FILE_ID_INFO id;
+  if (GetFileType(FromHandle(handle)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(FromHandle(handle), FileIdInfo, &id, sizeof id)) {
+    return {};
+  }
+  uint64_t file = 0;
+  CopyMemory(&file, id.FileId.Identifier, sizeof file);
+  return {id.VolumeSerialNumber & 0xFFFFFFFFu, file};
 }
 
 int FindIdentity(const char* name, FileIdentity& identity, bool& found) {
@@ -260,6 +304,17 @@ int Write(Handle handle, const unsigned char* data, int size, int& written) {
   return 0;
 }
 
+int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written) {
+  // A pipe that no longer drains would hold a write up: in its no-wait
+  // mode a write takes what fits at once. A disk file or a console takes
+  // the bytes as they come.
+  if (GetFileType(FromHandle(handle)) == FILE_TYPE_PIPE) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    SetNamedPipeHandleState(FromHandle(handle), &mode, nullptr, nullptr);
+  }
+  return Write(handle, data, size, written);
+}
+
 int Flush(Handle handle) { return ErrorOf(FlushFileBuffers(FromHandle(handle))); }
 
 int Close(Handle handle) { return ErrorOf(CloseHandle(FromHandle(handle))); }
@@ -324,5 +379,9 @@ void Exit(int status) {
   // Not reached: the process ends with its own thread.
   for (;;) Sleep(INFINITE);
 }
+
+// No signal is raised again on Windows: every interrupt ends with
+// `status`, as Ctrl-C does.
+void ExitInterrupted(int status) { Exit(status); }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 // Exit statuses that are not failure codes.
 inline constexpr int kExitNormal = 0;       // normal end and every abort a program decides itself
-inline constexpr int kExitInterrupted = 255;  // Ctrl-C at the console; no failure line
+inline constexpr int kExitInterrupted = 255;  // Ctrl-C (any interrupt on Windows); no failure line
 
 // Failure codes, shown in the failure line and passed on as exit status.
 inline constexpr int kFileNotFound = 2;        // no file of that name

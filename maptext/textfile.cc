@@ -25,42 +25,51 @@ unsigned char consoleStaging[kFileBufferSize / 2];
   ReportRunTimeFailure(platform::FailureCodeOf(error, name), site, error);
 }
 
-// Writes `size` bytes, continuing after partial writes. Gives the
-// platform's error, or -1 for a write that made no progress.
-int WriteAll(platform::Handle handle, const unsigned char* data, int size) {
-  while (size > 0) {
-    int written = 0;
-    const int error = platform::Write(handle, data, size, written);
-    if (error != 0) return error;
-    if (written <= 0) return -1;
-    data += written;
-    size -= written;
-  }
-  return 0;
+// Moves past the first `done` bytes collected in `file`.
+void DropWritten(TextFile& file, int done) {
+  std::memmove(file.buffer, file.buffer + done, static_cast<size_t>(file.count - done));
+  file.count -= done;
 }
 
-// Shows what the console output holds, ignoring failures: the last thing
-// done on the way out.
-void ShowConsoleOutputAsFarAsPossible() {
-  if (consoleOutput.count > 0) {
-    WriteAll(consoleOutput.handle, consoleOutput.buffer, consoleOutput.count);
-    consoleOutput.count = 0;
+// Writes the bytes collected in `file`, continuing after partial writes,
+// and drops them. Gives the platform's error, or -1 for a write that made
+// no progress. An interrupt stops it, also between the parts of a write
+// that the console holds up; the bytes not yet out then stay, so that the
+// way out shows each byte once at most.
+int WriteCollected(TextFile& file) {
+  int error = 0;
+  int done = 0;
+  while (done < file.count && error == 0 && !platform::Interrupted()) {
+    int written = 0;
+    error = platform::Write(file.handle, file.buffer + done, file.count - done, written);
+    if (error == 0 && written <= 0) error = -1;
+    if (error == 0) done += written;
   }
+  DropWritten(file, platform::Interrupted() ? done : file.count);
+  return error;
 }
+
+// Shows what the console output holds, ignoring failures, on the way out
+// of a failure.
+void ShowConsoleOutputAsFarAsPossible() { WriteCollected(consoleOutput); }
 
 [[noreturn]] void EndOnInterrupt() {
-  ShowConsoleOutputAsFarAsPossible();
+  // A console output that no longer drains must not hold up the end: what
+  // it takes at once is shown, the rest dropped.
+  for (int written = 1; consoleOutput.count > 0 && written > 0;) {
+    written = 0;
+    platform::WriteWithoutWaiting(consoleOutput.handle, consoleOutput.buffer,
+                                  consoleOutput.count, written);
+    DropWritten(consoleOutput, written);
+  }
   DropOutputsAside();
-  platform::Exit(kExitInterrupted);
+  platform::ExitInterrupted(kExitInterrupted);
 }
 
 // Writes out the bytes collected in `file`.
 void WriteOut(TextFile& file) {
   if (file.count == 0) return;
-  const int error = WriteAll(file.handle, file.buffer, file.count);
-  // The bytes are out (or lost) before an interrupt is looked at, so that
-  // the way out does not show them a second time.
-  file.count = 0;
+  const int error = WriteCollected(file);
   CheckInterrupt();
   if (error < 0) ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing);
   if (error > 0) FailWithError(error, FailureSite::Writing);
@@ -278,6 +287,9 @@ int FailureCodeOf(int platformError, const char* name) {
 }
 
 void OpenTextForReading(TextFile& file, const ShortText& name) {
+  // What the program said so far is shown before an opening that can take
+  // long.
+  WriteOut(consoleOutput);
   PlatformName platformName;
   StartOpening(file, name, platformName);
   if (name.length == 0) {
@@ -305,6 +317,7 @@ void OpenTextForReading(TextFile& file, const FileName& name) {
 }
 
 void CreateTextForWriting(TextFile& file, const ShortText& name) {
+  WriteOut(consoleOutput);
   PlatformName platformName;
   StartOpening(file, name, platformName);
   bool writeAside = false;
@@ -438,6 +451,9 @@ void CheckInterrupt() {
 }
 
 void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
+  // An interrupt is an interrupt wherever it came: also when it broke off
+  // the operation that failed (an opening that waited, a write).
+  CheckInterrupt();
   DropOutputsAside();
   // A failure of the console output itself must not come back here.
   consoleOutput.mode = FileMode::Writing;

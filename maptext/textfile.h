@@ -87,8 +87,9 @@ struct TextFile {
 extern TextFile consoleInput;
 extern TextFile consoleOutput;
 
-// Opens the console files and sets up the handling of Ctrl-C. Called once,
-// at the start of a program. A failure does not come back.
+// Opens the console files (the null device in place of a closed one) and
+// sets up the handling of interrupts. Called once, at the start of a
+// program. A failure does not come back.
 void OpenConsoleFiles();
 
 // Opens the existing file `name` for reading at its first byte. An empty
@@ -174,9 +175,11 @@ char* LendOutputRoom(TextFile& file, char* spare, size_t size);
 // right after them. A failed write does not come back.
 void CommitOutputRoom(TextFile& file, const char* room, size_t used);
 
-// Ends the program with status 255 when the user has interrupted it: the
-// console output written so far is shown, the program's files are left as
-// after a run-time failure. A long pass calls this between lines.
+// Ends the program when the user has interrupted it: with status 255 after
+// Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
+// written so far is shown as far as the console takes it at once, outputs
+// written aside are removed, the program's other files are left as after a
+// run-time failure. A long pass calls this between lines.
 void CheckInterrupt();
 
 // Shows pending console output, writes the run-time failure line and ends

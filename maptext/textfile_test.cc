@@ -396,12 +396,12 @@ TEST_F(TextFileTest, FailureCodeOfCases) {
       {EPERM, "x", 5, "operation not permitted"},
       {EISDIR, "x", 5, "a directory is denied"},
       {EROFS, "x", 5, "a read-only file system is denied"},
+      {ENXIO, "x", 5, "a socket cannot be opened: denied"},
       {ENOSPC, nullptr, 101, "a full disk"},
       {EDQUOT, nullptr, 101, "a full quota"},
       {EIO, nullptr, 162, "an input/output error is a general device failure"},
       {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
       {EBADF, nullptr, EBADF, "any other error keeps its own number"},
-      {ENXIO, "x", ENXIO, "any other error keeps its own number"},
       {ENAMETOOLONG, "x", ENAMETOOLONG, "any other error keeps its own number"},
   };
   for (const Row& row : rows) {

@@ -19,8 +19,11 @@ struct OutputAside {
 constexpr int kMaxOutputsAside = 8;
 OutputAside outputsAside[kMaxOutputsAside];
 
+// A volume of 0 is one the platform could not tell: the file alone decides
+// then, which at worst writes aside an output that need not be.
 bool SameFile(const FileIdentity& one, const FileIdentity& other) {
-  return one.volume == other.volume && one.file == other.file;
+  return one.file == other.file &&
+         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ TEST_F(WriteAsideTest, InputsAreToldByIdentity) {
   EXPECT_TRUE(IsInput("second name.txt")) << "the same file under another name";
   EXPECT_FALSE(IsInput("other.txt")) << "a file the run has not read";
   EXPECT_FALSE(IsInput("missing.txt")) << "no file of that name";
+  // A volume that the platform could not tell (0) is taken for any.
+  FileIdentity other;
+  bool found = false;
+  ASSERT_EQ(0, platform::FindIdentity("other.txt", other, found));
+  ASSERT_TRUE(found);
+  RememberInput({0, other.file});
+  EXPECT_TRUE(IsInput("other.txt")) << "the same file, its volume not told";
 }
 
 TEST_F(WriteAsideTest, DropOutputsAsideRemovesOnlyThoseStillAside) {

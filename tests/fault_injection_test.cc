@@ -245,6 +245,51 @@ TEST_P(EveryCallInterrupted, EndsWith255AndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, EveryCallInterrupted,
                          testing::Range<size_t>(0, std::size(kScenarios)));
 
+// An output written aside is on the disk before it takes the place of its
+// input: its scratch file is synced after the last write to it and before
+// the rename, so that a power loss right after the rename cannot leave an
+// empty or partial file where the input was.
+TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInput) {
+  REQUIRE_TRACER();
+  int checked = 0;
+  for (const Scenario& scenario : kScenarios) {
+    if (scenario.files.count(scenario.output) == 0) continue;
+    SCOPED_TRACE(scenario.why);
+    ++checked;
+    LogDirectory logs;
+    const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+    const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    const std::vector<TracedCall>& calls = baseline.trace.calls;
+    // The scratch file is the one file created as new (O_EXCL).
+    size_t index = baseline.trace.programStart;
+    while (index < calls.size() && !(calls[index].name == "openat" &&
+                                     calls[index].arguments.find("O_EXCL") != std::string::npos)) {
+      ++index;
+    }
+    ASSERT_LT(index, calls.size()) << "no scratch file was created";
+    const std::string scratch = calls[index].Path();
+    const int descriptor = calls[index].ResultNumber();
+    size_t lastWrite = 0;
+    size_t synced = 0;
+    // Up to the close of its descriptor, whose number may be taken again.
+    for (++index; index < calls.size() && !(calls[index].name == "close" &&
+                                            calls[index].Descriptor() == descriptor);
+         ++index) {
+      if (calls[index].Descriptor() != descriptor) continue;
+      if (calls[index].name == "write") lastWrite = index;
+      if (calls[index].name == "fsync" && calls[index].result == "0") synced = index;
+    }
+    ASSERT_LT(index, calls.size()) << "the scratch file was not closed";
+    while (index < calls.size() && calls[index].name != "rename") ++index;
+    ASSERT_LT(index, calls.size()) << "the scratch file was not renamed";
+    EXPECT_EQ("\"" + scratch + "\", \"" + scenario.output + "\"", calls[index].arguments);
+    EXPECT_NE(0u, lastWrite) << "nothing was written to the scratch file";
+    EXPECT_GT(synced, lastWrite) << "the scratch file was not synced after its last write";
+  }
+  EXPECT_EQ(3, checked);
+}
+
 // ---------------------------------------------------------------------------
 // A disk that is really full: a file system of 64 KiB in a mount namespace
 // of the test's own. The map fits on it, but not its converted copy.

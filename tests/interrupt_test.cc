@@ -1,10 +1,15 @@
 // Ctrl-C where users press it, the home of the interrupt tests of both
 // programs: at each prompt, the output named as usual or in place of the
-// input, and in the middle of every pass over a map of several megabytes.
-// Each interrupt ends the run with exit status 255 and no failure line,
+// input, in the middle of every pass over a map of several megabytes,
+// during an opening and while the console holds up a write. SIGTERM and
+// SIGHUP end a run the same way. Each interrupt ends the run with no
+// failure line (Ctrl-C with exit status 255, a signal by that signal),
 // shows what the program had shown by then, and leaves every input as it
-// was. The Wine workflow runs these tests on the Windows programs too; only
-// the traced ones need strace and are left out there.
+// was. The Wine workflow runs these tests on the Windows programs too; the
+// traced ones need strace, and Wine turns only SIGINT into a console
+// event, so those and the signals other than Ctrl-C are left out there.
+#include <signal.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +30,23 @@ const std::string kCc3Map =
     "e\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t17\t18\t19\t20\n#\n";
 const std::string kCc2Map = "41\re\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t4\r"
                             "f\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16\t9\r";
+
+// A signal that ends a run as Ctrl-C does, and the exit status it gives:
+// Ctrl-C 255, the others the death by that signal (1000 + signal).
+struct EndingSignal {
+  int signal;
+  int exitStatus;
+  const char* name;
+};
+
+std::vector<EndingSignal> EndingSignals() {
+  std::vector<EndingSignal> signals = {{SIGINT, 255, "SIGINT"}};
+  if (!RunsUnderWine()) {
+    signals.push_back({SIGTERM, 1000 + SIGTERM, "SIGTERM"});
+    signals.push_back({SIGHUP, 1000 + SIGHUP, "SIGHUP"});
+  }
+  return signals;
+}
 
 // The console of a complete run up to the end of the `count`-th `prompt`.
 std::string UpToPrompt(const std::string& console, const std::string& prompt, int count) {
@@ -93,15 +115,19 @@ TEST(InterruptAtPrompt, EndsWith255AndKeepsEveryInput) {
     SCOPED_TRACE(row.why);
     const RunResult complete = ::Run(ProgramRun{row.program, row.files, row.fullAnswers, {}, ""});
     ASSERT_EQ(0, complete.exitStatus);
-    const RunResult result =
-        ::Run(ProgramRun{row.program, row.files, row.answers, {}, row.waitFor});
-    EXPECT_EQ(255, result.exitStatus);
-    EXPECT_EQ("", result.errors);
-    // Everything up to the prompt is shown, and nothing after it.
-    EXPECT_BYTES(UpToPrompt(complete.console, row.prompt, row.count), result.console);
-    Files expected = row.files;
-    if (row.outputComplete) expected[row.output] = complete.files.at(row.output);
-    EXPECT_FILES(expected, result.files);
+    for (const EndingSignal& ending : EndingSignals()) {
+      SCOPED_TRACE(ending.name);
+      ProgramRun run{row.program, row.files, row.answers, {}, row.waitFor};
+      run.interruptSignal = ending.signal;
+      const RunResult result = ::Run(run);
+      EXPECT_EQ(ending.exitStatus, result.exitStatus);
+      EXPECT_EQ("", result.errors);
+      // Everything up to the prompt is shown, and nothing after it.
+      EXPECT_BYTES(UpToPrompt(complete.console, row.prompt, row.count), result.console);
+      Files expected = row.files;
+      if (row.outputComplete) expected[row.output] = complete.files.at(row.output);
+      EXPECT_FILES(expected, result.files);
+    }
   }
 }
 
@@ -153,6 +179,19 @@ std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::stri
 
 bool CanTrace() { return !RunsUnderWine() && TracerWorks(); }
 
+// What a traced run that `ending` interrupted must show: its exit status,
+// no failure line, the console of the complete run as far as it came, and
+// nothing lost.
+void ExpectInterruptedRun(const Baseline& baseline, const TamperedRun& run,
+                          const EndingSignal& ending) {
+  const RunResult& result = run.result;
+  EXPECT_EQ(ending.exitStatus, result.exitStatus);
+  EXPECT_EQ("", result.errors);
+  EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
+  EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
+  ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, true), result);
+}
+
 TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
   if (!CanTrace()) {
     if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
@@ -195,25 +234,115 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
               ? reads
               : std::vector<size_t>{reads.front(), reads[reads.size() / 2], reads.back()};
       for (const size_t index : chosen) {
-        const TracedCall& call = baseline.trace.calls[index];
-        SCOPED_TRACE("Ctrl-C at the " + std::to_string(call.ordinal) + ". read, call " +
-                     std::to_string(index));
-        const TamperedRun run =
-            RunTampered(baseline, index, "signal=SIGINT", logs.Path("interrupted"));
-        const RunResult& result = run.result;
-        // The reads of files do not depend on the clock: each run makes them all.
-        ASSERT_NE(std::string::npos, run.hit);
-        EXPECT_EQ(call.Key(), run.trace.calls[run.hit].Key());
-        ++interrupts;
-        EXPECT_EQ(255, result.exitStatus);
-        EXPECT_EQ("", result.errors);
-        EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
-        EXPECT_BYTES(baseline.result.console.substr(0, result.console.size()), result.console);
-        ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, true), result);
+        // SIGTERM and SIGHUP come with the middle read alone.
+        for (const EndingSignal& ending : EndingSignals()) {
+          if (ending.signal != SIGINT && index != reads[reads.size() / 2]) continue;
+          const TracedCall& call = baseline.trace.calls[index];
+          SCOPED_TRACE(std::string(ending.name) + " at the " + std::to_string(call.ordinal) +
+                       ". read, call " + std::to_string(index));
+          const TamperedRun run = RunTampered(baseline, index, std::string("signal=") + ending.name,
+                                              logs.Path("interrupted"));
+          // The reads of files do not depend on the clock: each run makes them all.
+          ASSERT_NE(std::string::npos, run.hit);
+          EXPECT_EQ(call.Key(), run.trace.calls[run.hit].Key());
+          ++interrupts;
+          ExpectInterruptedRun(baseline, run, ending);
+        }
       }
     }
   }
   std::cout << interrupts << " interrupts during passes\n";
+}
+
+// An interrupt that breaks off an opening (as one that waits for a FIFO or
+// a slow device would be): the opening comes back with EINTR and the
+// signal is there. Every opening of a file by name is tried: the table,
+// each opening of the map, the output. EINTR alone, from a signal that
+// asks for no end, makes the program open the file again.
+TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
+  if (!CanTrace()) {
+    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
+    GTEST_SKIP() << "strace is not available";
+  }
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::string output;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", kCc3Map}}, "table.txt\nmap.txt\nno\n",
+       "MAP-CC2", "Tarsel"},
+      {TARSEL_PATH, {{"table.txt", kTable}, {"MAP-CC2", kCc3Map}}, "table.txt\nMAP-CC2\nno\n",
+       "MAP-CC2", "Tarsel, the map named MAP-CC2"},
+      {VENNICK_PATH, {{"MAPE-CC2", kCc2Map}}, "MAPE-CC2\n0\n10\n", "MAPE-CC2",
+       "Vennick, the map named MAPE-CC2"},
+  };
+  int openings = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    LogDirectory logs;
+    const Baseline baseline =
+        RecordBaseline(ProgramRun{row.program, row.files, row.answers, {}, ""}, row.output, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    for (size_t index = baseline.trace.programStart; index < baseline.trace.calls.size(); ++index) {
+      const TracedCall& call = baseline.trace.calls[index];
+      if (call.name != "openat" || call.ResultNumber() < 0) continue;
+      ++openings;
+      // What the program said before an opening is out before it: Tarsel
+      // names its output before it opens the map.
+      const std::string named = "resulting output will be written into file MAP-CC2\r\n";
+      const size_t namedAt = baseline.result.console.find(named);
+      if (call.Path() == "map.txt" && namedAt != std::string::npos) {
+        EXPECT_LE(namedAt + named.size(), ConsoleBytesBefore(baseline.trace, index));
+      }
+      SCOPED_TRACE("the opening of " + call.Path() + ", call " + std::to_string(index));
+      {
+        SCOPED_TRACE("EINTR alone");
+        const TamperedRun run = RunTampered(baseline, index, "error=EINTR", logs.Path("again"));
+        ASSERT_NE(std::string::npos, run.hit);
+        EXPECT_EQ(0, run.result.exitStatus);
+        EXPECT_BYTES(baseline.result.console, run.result.console);
+        EXPECT_FILES(baseline.result.files, run.result.files);
+      }
+      for (const EndingSignal& ending : EndingSignals()) {
+        SCOPED_TRACE(ending.name);
+        const TamperedRun run = RunTampered(
+            baseline, index, std::string("error=EINTR:signal=") + ending.name, logs.Path("ended"));
+        ASSERT_NE(std::string::npos, run.hit);
+        EXPECT_EQ(call.Key(), run.trace.calls[run.hit].Key());
+        ExpectInterruptedRun(baseline, run, ending);
+      }
+    }
+  }
+  EXPECT_GE(openings, 9);
+}
+
+// A console that takes no more output (a pipe nobody reads, a terminal
+// held with Ctrl-S) holds up the program's console writes; an interrupt
+// then ends the run at once, and the way out drops the console text that
+// cannot go out instead of waiting.
+TEST(InterruptWhileTheConsoleHoldsUpAWrite, EndsAtOnce) {
+  if (RunsUnderWine()) {
+    GTEST_SKIP() << "a Windows program waits inside a console write that is held up";
+  }
+  const std::string map = LargeCc2Map();
+  const ProgramRun plain{VENNICK_PATH, {{"MAPE-CC2", map}}, "MAPE-CC2\n0\n1000\n", {}, ""};
+  const RunResult complete = ::Run(plain);
+  ASSERT_EQ(0, complete.exitStatus);
+  for (const EndingSignal& ending : EndingSignals()) {
+    SCOPED_TRACE(ending.name);
+    ProgramRun run = plain;
+    run.consoleHeldUp = true;
+    run.interruptSignal = ending.signal;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(ending.exitStatus, result.exitStatus);
+    EXPECT_EQ("", result.errors);
+    EXPECT_BYTES(complete.console.substr(0, result.console.size()), result.console);
+    EXPECT_FILES(plain.files, result.files);
+  }
 }
 
 }  // namespace

@@ -5,20 +5,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
-
-constexpr auto kTimeLimit = std::chrono::seconds(30);
 
 Files ListDirectory(const std::string& directory) {
   Files files;
@@ -36,6 +38,10 @@ Files ListDirectory(const std::string& directory) {
       files[name] = "-> " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
     } else if (S_ISDIR(status.st_mode)) {
       files[name] = "<directory>";
+    } else if (S_ISFIFO(status.st_mode)) {
+      files[name] = "<fifo>";  // reading it would wait for a writer
+    } else if (S_ISSOCK(status.st_mode)) {
+      files[name] = "<socket>";
     } else {
       files[name] = ReadWhole(path);
     }
@@ -71,6 +77,48 @@ void Feed(int fd, const std::string& data) {
   }
 }
 
+size_t FileSize(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
+}
+
+// The first `limit` bytes of the file at `path`, or all of it.
+std::string ReadStart(const std::string& path, size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  std::string content(std::min(FileSize(path), limit), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(in.gcount()));
+  return content;
+}
+
+// Appends what the pipe `fd` holds now to `into`, up to `limit` bytes in
+// all.
+void Drain(int fd, std::string& into, size_t limit) {
+  char block[65536];
+  while (into.size() < limit) {
+    const ssize_t got = read(fd, block, std::min(sizeof block, limit - into.size()));
+    if (got <= 0) return;
+    into.append(block, static_cast<size_t>(got));
+  }
+}
+
+// In the child: files up to kFileSizeCap, unless the limit is lower already.
+void CapFileSize() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  if (limit.rlim_cur > kFileSizeCap) {
+    limit.rlim_cur = kFileSizeCap;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  }
+}
+
+// Whether the pipe read through `fd` is (nearly) full, so that a writer
+// waits.
+bool PipeFull(int fd) {
+  int held = 0;
+  return ioctl(fd, FIONREAD, &held) == 0 && held >= fcntl(fd, F_GETPIPE_SZ) - 4096;
+}
+
 }  // namespace
 
 RunResult Run(const ProgramRun& run) {
@@ -92,66 +140,128 @@ RunResult Run(const ProgramRun& run) {
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
 
-  int inputPipe[2];
-  if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
   // The child may stop reading early; a write to a closed pipe must not
   // end the test.
   signal(SIGPIPE, SIG_IGN);
-  // Console input that fits into the pipe is there before the program
-  // starts, so that its first read takes all of it, on every run alike.
-  const bool fedEarly = run.input.size() <=
-                        static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
-  if (fedEarly) Feed(inputPipe[1], run.input);
-  const int consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // The console input: a pipe fed with `input`, or a file of the directory.
+  int inputPipe[2] = {-1, -1};
+  int inputFd = -1;
+  bool fedEarly = true;
+  if (run.inputFile.empty()) {
+    if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+    // Console input that fits into the pipe is there before the program
+    // starts, so that its first read takes all of it, on every run alike.
+    fedEarly = run.input.size() <= static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
+    if (fedEarly) Feed(inputPipe[1], run.input);
+    inputFd = inputPipe[0];
+  } else {
+    inputFd = open((directory + "/" + run.inputFile).c_str(), O_RDONLY);
+    if (inputFd < 0) throw std::runtime_error("cannot open " + run.inputFile);
+  }
+  // The console output: a file, or a pipe that is read here.
+  int consolePipe[2] = {-1, -1};
+  int consoleFd = -1;
+  int heldUp[2] = {-1, -1};  // a console pipe that nobody reads while the program runs
+  if (run.readerLeavesAfter) {
+    if (pipe(consolePipe) != 0) throw std::runtime_error("pipe failed");
+    fcntl(consolePipe[0], F_SETFL, O_NONBLOCK);
+    consoleFd = consolePipe[1];
+    if (run.readerLeavesAfter->empty()) {
+      close(consolePipe[0]);
+      consolePipe[0] = -1;
+    }
+  } else if (run.consoleHeldUp) {
+    if (pipe(heldUp) != 0) throw std::runtime_error("pipe failed");
+    consoleFd = heldUp[1];
+  } else {
+    consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
   const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t child = fork();
   if (child == 0) {
-    dup2(inputPipe[0], STDIN_FILENO);
+    // A group of its own, so that a stop ends whatever the program started.
+    setpgid(0, 0);
+    dup2(inputFd, STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
-    close(inputPipe[0]);
-    close(inputPipe[1]);
-    close(consoleFd);
-    close(errorsFd);
+    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], heldUp[0], inputFd,
+                         consoleFd, errorsFd}) {
+      if (fd > STDERR_FILENO) close(fd);
+    }
+    CapFileSize();
+    for (const int closed : run.closedStreams) close(closed);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
     _exit(121);
   }
-  close(inputPipe[0]);
+  setpgid(child, child);
+  close(inputFd);
   close(consoleFd);
   close(errorsFd);
   if (!fedEarly) Feed(inputPipe[1], run.input);
   const auto start = std::chrono::steady_clock::now();
   bool interruptSent = false;
-  if (run.interruptAfter.empty()) {
+  if (run.interruptAfter.empty() && inputPipe[1] >= 0) {
     close(inputPipe[1]);
     inputPipe[1] = -1;
   }
+  std::string piped;  // what the console pipe gave
+  RunResult result;
   int status = 0;
+  const auto stop = [&](const std::string& why) {
+    result.stopped = why;
+    kill(-child, SIGKILL);
+    waitpid(child, &status, 0);
+  };
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (consolePipe[0] >= 0) {
+      Drain(consolePipe[0], piped, kConsoleCap);
+      if (piped.find(*run.readerLeavesAfter) != std::string::npos) {
+        close(consolePipe[0]);
+        consolePipe[0] = -1;
+      }
+    }
     if (!interruptSent && !run.interruptAfter.empty() &&
         ReadWhole(consolePath).find(run.interruptAfter) != std::string::npos) {
       // Let the program reach its read before the interrupt comes.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      kill(child, SIGINT);
+      kill(child, run.interruptSignal);
       interruptSent = true;
     }
-    if (std::chrono::steady_clock::now() - start > kTimeLimit) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+    if (!interruptSent && run.consoleHeldUp && PipeFull(heldUp[0])) {
+      // Let the program's next console write begin to wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(child, run.interruptSignal);
+      interruptSent = true;
+    }
+    if ((run.readerLeavesAfter ? piped.size() : FileSize(consolePath)) >= kConsoleCap) {
+      stop("the console output reached " + std::to_string(kConsoleCap >> 20) + " MiB");
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > run.timeLimit) {
+      stop("the program ran for more than " + std::to_string(run.timeLimit.count()) + " s");
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (inputPipe[1] >= 0) close(inputPipe[1]);
+  if (consolePipe[0] >= 0) {
+    Drain(consolePipe[0], piped, kConsoleCap);
+    close(consolePipe[0]);
+  }
+  if (!result.stopped.empty()) ADD_FAILURE() << "run of " << run.program << " stopped: " << result.stopped;
 
-  RunResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  result.console = ReadWhole(consolePath);
+  if (run.consoleHeldUp) {
+    Drain(heldUp[0], result.console, kConsoleCap);
+    close(heldUp[0]);
+  } else {
+    result.console = run.readerLeavesAfter ? piped : ReadStart(consolePath, kConsoleCap);
+  }
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);
@@ -180,6 +290,29 @@ bool RunsUnderWine() { return !Launcher().empty(); }
 
 std::string PlatformError(const std::string& posix, const std::string& windows) {
   return RunsUnderWine() ? windows : posix;
+}
+
+std::vector<SpecialFile> SpecialFiles() {
+  // On POSIX systems what opens but is no regular file is refused with
+  // EACCES (000D); a socket cannot be opened at all (ENXIO, 0006). Windows
+  // denies access (0005). Wine cannot open a Linux socket as a file at all
+  // (433, no such device), so that case is left out there.
+  const std::string denied = PlatformError("000D", "0005");
+  std::vector<SpecialFile> files = {
+      {"fifo", MakeFifo("fifo"), {{"fifo", "<fifo>"}}, denied, "a FIFO"},
+      {"zero", MakeSymbolicLink("/dev/zero", "zero"), {{"zero", "-> /dev/zero"}}, denied,
+       "a character device"},
+      {"link",
+       [](const std::string& directory) {
+         MakeFifo("fifo")(directory);
+         MakeSymbolicLink("fifo", "link")(directory);
+       },
+       {{"fifo", "<fifo>"}, {"link", "-> fifo"}}, denied, "a symbolic link to a FIFO"},
+  };
+  if (!RunsUnderWine()) {
+    files.push_back({"sock", MakeSocket("sock"), {{"sock", "<socket>"}}, "0006", "a socket"});
+  }
+  return files;
 }
 
 std::string CollapseProgress(const std::string& console) {

@@ -3,10 +3,22 @@
 // collects the console bytes, the exit status and every file left behind.
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/test_support.h"
+
+// What a program under test may write, so that a program that loops
+// writing fails its test in seconds instead of filling the disk: every file
+// it writes up to kFileSizeCap (RLIMIT_FSIZE in the child; a lower limit
+// that the test has set stays), and a console output up to kConsoleCap.
+inline constexpr size_t kFileSizeCap = size_t{256} << 20;
+inline constexpr size_t kConsoleCap = size_t{64} << 20;
 
 struct ProgramRun {
   std::string program;            // path of the executable
@@ -16,7 +28,7 @@ struct ProgramRun {
   // express (a directory, a link).
   Prepare prepare;
   // When not empty: the console input stays open, and once the console
-  // output holds this text the program gets SIGINT.
+  // output holds this text the program gets `interruptSignal`.
   std::string interruptAfter;
   // When not empty: the command that the program runs under (a tracer),
   // with the program's path appended.
@@ -26,6 +38,25 @@ struct ProgramRun {
   Prepare examine = {};
   // Given to the program after its name.
   std::vector<std::string> arguments = {};
+  // When not empty: the console input is this file of the directory, as
+  // after `Program < name`, and `input` is not used.
+  std::string inputFile = {};
+  // When set: the console output is a pipe that the run reads, and whose
+  // reading end it closes as soon as what it read holds this text (before
+  // the program starts when the text is empty), so that the program's
+  // later console writes find no reader.
+  std::optional<std::string> readerLeavesAfter = {};
+  int interruptSignal = SIGINT;
+  // When true: the console output is a pipe that nobody reads while the
+  // program runs. Once it is full, so that the program's console writes
+  // wait, the program gets `interruptSignal`; what the pipe holds then is
+  // the console.
+  bool consoleHeldUp = false;
+  // The standard descriptors (0, 1, 2) that the program starts without:
+  // closed in the child before it runs.
+  std::vector<int> closedStreams = {};
+  // A program still running after this long is killed (exit status 1009).
+  std::chrono::seconds timeLimit = std::chrono::seconds(30);
 };
 
 struct RunResult {
@@ -35,8 +66,14 @@ struct RunResult {
   // "<directory>" for a directory, "-> target" for a symbolic link.
   Files files;
   std::string errors;    // every byte written to the standard error output
+  // Why the run stopped the program, or empty: a time limit or a cap
+  // passed. The run then also fails the test with it.
+  std::string stopped;
 };
 
+// A run of 30 s at most. The program and every process it starts are
+// killed when it passes the time limit or the console cap; the console
+// output is then its first kConsoleCap bytes.
 RunResult Run(const ProgramRun& run);
 
 // The command that every program under test runs through, after
@@ -54,6 +91,21 @@ bool RunsUnderWine();
 // group, the platform's own error number (errno, GetLastError):
 // PlatformError("0002", "0003") for a missing directory.
 std::string PlatformError(const std::string& posix, const std::string& windows);
+
+// A name under which no regular file lies, for the tests that such a file
+// is refused as an input: how to make it, how the directory shows it
+// afterwards, and the failure line's second group on this platform.
+struct SpecialFile {
+  std::string name;
+  Prepare prepare;
+  Files shown;
+  std::string platformError;
+  const char* why;
+};
+
+// A FIFO, a character device, a symbolic link to a FIFO and (where the
+// programs run natively) a socket.
+std::vector<SpecialFile> SpecialFiles();
 
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").

@@ -108,7 +108,7 @@ Trace ReadTrace(const std::string& log) {
     while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
     while (at < line.size() && line[at] == ' ') ++at;
     // A signal that the tracer brings marks the call it came with.
-    if (line.compare(at, 11, "--- SIGINT ") == 0 && line.find("SI_KERNEL") != std::string::npos &&
+    if (line.compare(at, 7, "--- SIG") == 0 && line.find("SI_KERNEL") != std::string::npos &&
         !trace.calls.empty()) {
       trace.calls.back().injected = true;
       continue;

@@ -1,8 +1,12 @@
 // What the tests share.
 #include "tests/test_support.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <set>
@@ -141,6 +145,28 @@ Prepare MakeSymbolicLink(const std::string& target, const std::string& name) {
   };
 }
 
+Prepare MakeFifo(const std::string& name) {
+  return [name](const std::string& directory) {
+    ASSERT_EQ(0, mkfifo((directory + "/" + name).c_str(), 0666)) << name;
+  };
+}
+
+Prepare MakeSocket(const std::string& name) {
+  return [name](const std::string& directory) {
+    const std::string path = directory + "/" + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_LE(0, socketFd);
+    // The bound name stays in the directory when the socket is closed.
+    EXPECT_EQ(0, bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address))
+        << name;
+    close(socketFd);
+  };
+}
+
 Prepare MakeHardLink(const std::string& existing, const std::string& name) {
   return [existing, name](const std::string& directory) {
     ASSERT_EQ(0, link((directory + "/" + existing).c_str(),
@@ -160,4 +186,20 @@ void InFreshDirectory::SetUp() {
 void InFreshDirectory::TearDown() {
   std::filesystem::current_path(previous_);
   std::filesystem::remove_all(directory_);
+}
+
+FileSizeCap::FileSizeCap(rlim_t bytes) : bytes_(bytes) { getrlimit(RLIMIT_FSIZE, &saved_); }
+
+FileSizeCap::~FileSizeCap() {
+  if (!applied_) return;
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  signal(SIGXFSZ, savedHandler_);
+}
+
+void FileSizeCap::Apply() {
+  savedHandler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit capped = saved_;
+  capped.rlim_cur = bytes_;
+  if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
+  applied_ = true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,7 +16,7 @@
 #include "maptext/console.h"
 
 // File name to content; a directory shows as "<directory>", a symbolic
-// link as "-> target".
+// link as "-> target", a FIFO as "<fifo>", a socket as "<socket>".
 using Files = std::map<std::string, std::string>;
 
 // Called with a run's directory before the run.
@@ -63,10 +65,33 @@ testing::AssertionResult SameFiles(const char* expectedText, const char* actualT
 #define EXPECT_FILES(expected, actual) EXPECT_PRED_FORMAT2(SameFiles, expected, actual)
 
 // For ProgramRun::prepare: a directory, a symbolic link, a second name of
-// a file.
+// a file, a FIFO, a socket.
 Prepare MakeDirectory(const std::string& name);
 Prepare MakeSymbolicLink(const std::string& target, const std::string& name);
 Prepare MakeHardLink(const std::string& existing, const std::string& name);
+Prepare MakeFifo(const std::string& name);
+Prepare MakeSocket(const std::string& name);
+
+// Caps the size of every file a program under test writes, its console
+// output included, from Apply() until the end of the guard's life. A write
+// past the cap then fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes);
+  ~FileSizeCap();
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+  // Called as `prepare`, once the fixture files are written, so that the
+  // cap reaches the program and nothing else the test writes.
+  void Apply();
+
+ private:
+  rlim_t bytes_;
+  rlimit saved_{};
+  sighandler_t savedHandler_ = SIG_DFL;
+  bool applied_ = false;
+};
 
 // A test in a fresh temporary directory, entered in SetUp and removed in
 // TearDown, with a text file variable of its own.
