@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "converter/table.h"
+#include "maptext/lineinput.h"
 #include "maptext/maplines.h"
 
 namespace {

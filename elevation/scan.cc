@@ -1,6 +1,8 @@
 // The header test and the scan for the existing elevation range.
 #include "elevation/scan.h"
 
+#include "maptext/lineinput.h"
+
 namespace {
 
 TextFile mapFile;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "maptext/lineinput.h"
 #include "maptext/textfile.h"
 
 namespace {

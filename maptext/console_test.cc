@@ -3,6 +3,8 @@
 // end.
 #include "maptext/console.h"
 
+#include "maptext/lineinput.h"
+
 #include "maptext/textfile_test.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // reading and writing map lines by layout, fields and loose integers.
 #include "maptext/maplines.h"
 
+#include "maptext/lineinput.h"
+
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

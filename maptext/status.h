@@ -32,3 +32,14 @@ enum class FailureSite : uint16_t {
   Replacing = 6,  // putting a completed output in place of the input it was read from
   IntegerAnswer = 7,
 };
+
+// Characters of the run-time failure line, its CR LF included.
+inline constexpr int kFailureLineLength = 33;
+
+// The run-time failure line for `code`, met at `site` with the platform's
+// error number `platformError`, into `line`: "Runtime error " and the
+// code in three digits, " at ", the site and the low 16 bits of the
+// error in four upper-case hexadecimal digits each, joined by ":", then
+// "." and CR LF. Gives its length.
+int FormatFailureLine(int code, FailureSite site, int platformError,
+                      char (&line)[kFailureLineLength]);

@@ -1,4 +1,4 @@
-// Text files, the standard line input and the ways a run ends. The
+// Text files, their buffers and the ways a run ends. The
 // platform's calls are made through platform.h; everything here is the
 // same on every system.
 #include "maptext/textfile.h"
@@ -239,35 +239,7 @@ void MarkClosed(TextFile& file) {
   file.position = 0;
 }
 
-// Step 1 of the line input: the characters up to the next CR, Ctrl-Z or
-// the physical end, at most 255 of them.
-void TakeLineStart(TextFile& source, ShortText& line) {
-  line.length = 0;
-  for (int c = PeekByte(source); c >= 0 && c != kCr && c != kCtrlZ;
-       c = PeekByte(source)) {
-    ++source.position;
-    line.chars[line.length++] = static_cast<char>(c);
-    if (line.length == kMaxTextLength) break;
-  }
-}
-
-void PutHex4(TextFile& file, unsigned value) {
-  static const char digits[] = "0123456789ABCDEF";
-  char text[4];
-  for (int i = 3; i >= 0; --i) {
-    text[i] = digits[value & 0xF];
-    value >>= 4;
-  }
-  PutBytes(file, text, 4);
-}
-
 }  // namespace
-
-ShortText Text(std::string_view text) {
-  ShortText result;
-  for (const char c : text) AppendChar(result, c);
-  return result;
-}
 
 void OpenConsoleFiles() {
   consoleInput.mode = FileMode::Reading;
@@ -375,42 +347,8 @@ char ReadChar(TextFile& file) {
   return static_cast<char>(source.buffer[source.position++]);
 }
 
-bool ReadTextLine(TextFile& file, ShortText& line) {
-  TextFile& source = Source(file);
-  TakeLineStart(source, line);
-  // Step 1 stops at 255 characters; a line that goes on was cut.
-  const int next = PeekByte(source);
-  SkipLineEnd(source);
-  return next >= 0 && next != kCr && next != kCtrlZ;
-}
-
-void ReadFirstLine(TextFile& file, ShortText& line) {
-  TextFile& source = Source(file);
-  // Reading from the console goes on after this line, so its end is
-  // passed over; a file is closed and opened again instead, and the rest
-  // of a long line (all of an LF-ended file) need not be read.
-  TakeLineStart(source, line);
-  if (source.role == FileRole::ConsoleInput) SkipLineEnd(source);
-}
-
 bool ReadsConsoleInput(const TextFile& file) {
   return file.readsConsole || file.role == FileRole::ConsoleInput;
-}
-
-void SkipLineEnd(TextFile& file) {
-  // Step 2 of the line input.
-  TextFile& source = Source(file);
-  for (std::string_view text = PendingText(source); !text.empty();
-       text = PendingText(source)) {
-    const size_t cr = text.find(kCr);
-    if (cr == std::string_view::npos) {
-      ConsumeText(source, text.size());
-      continue;
-    }
-    ConsumeText(source, cr + 1);
-    if (PeekByte(source) == kLf) ++source.position;
-    return;
-  }
 }
 
 void WriteText(TextFile& file, std::string_view text, int16_t width) {
@@ -458,16 +396,8 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
   // A failure of the console output itself must not come back here.
   consoleOutput.mode = FileMode::Writing;
   ShowConsoleOutputAsFarAsPossible();
-  const char codeText[] = {static_cast<char>('0' + code / 100 % 10),
-                           static_cast<char>('0' + code / 10 % 10),
-                           static_cast<char>('0' + code % 10)};
-  PutBytes(consoleOutput, "Runtime error ", 14);
-  PutBytes(consoleOutput, codeText, 3);
-  PutBytes(consoleOutput, " at ", 4);
-  PutHex4(consoleOutput, static_cast<unsigned>(site));
-  PutBytes(consoleOutput, ":", 1);
-  PutHex4(consoleOutput, static_cast<unsigned>(platformError) & 0xFFFFu);
-  PutBytes(consoleOutput, ".\r\n", 3);
+  char line[kFailureLineLength];
+  PutBytes(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
   ShowConsoleOutputAsFarAsPossible();
   platform::Exit(code);
 }

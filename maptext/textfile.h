@@ -1,6 +1,6 @@
 // Text files: the console input and output and the files a program reads
-// and writes, byte for byte through a buffer; the standard line input; the
-// writing aside of an output that takes the place of an input; and the
+// and writes, byte for byte through a buffer, with a read-ahead view for
+// the line input above; the writing aside of an output that takes the place of an input; and the
 // ways a run ends (a failed operation, an interrupt, the normal end),
 // since every operation here ends the run when it fails. Every platform
 // call of both programs is made in textfile.cc and writeaside.cc.
@@ -30,9 +30,6 @@ struct ShortText {
   char chars[kMaxTextLength];
 };
 
-// Makes a ShortText of the first 255 characters of `text`.
-ShortText Text(std::string_view text);
-
 // The characters of `text`, valid while `text` lives and is unchanged.
 inline std::string_view View(const ShortText& text) {
   return {text.chars, text.length};
@@ -41,6 +38,13 @@ inline std::string_view View(const ShortText& text) {
 // Appends `c` unless `text` already holds 255 characters.
 inline void AppendChar(ShortText& text, char c) {
   if (text.length < kMaxTextLength) text.chars[text.length++] = c;
+}
+
+// Makes a ShortText of the first 255 characters of `text`.
+inline ShortText Text(std::string_view text) {
+  ShortText result;
+  for (const char c : text) AppendChar(result, c);
+  return result;
 }
 
 // A file name typed at a prompt: the whole answer. An answer longer than a
@@ -134,28 +138,9 @@ std::string_view PendingText(TextFile& file);
 // Moves past the first `count` characters that PendingText gave.
 void ConsumeText(TextFile& file, size_t count);
 
-// Standard line input: the next line of `file` into `line`, ended by CR
-// (an LF right after it belongs to the line end), at most 255 characters
-// (the rest of a longer line is skipped). Gives true when the line was cut
-// so. At the end of the text `line` is empty. A failed read does not come
-// back.
-bool ReadTextLine(TextFile& file, ShortText& line);
-
-// The first line of `file` as ReadTextLine gives it, for a test of its
-// start. When `file` is not the console input, the characters after the
-// 255 kept are not read, as the file is closed and opened again from its
-// first byte after the test. A failed read does not come back.
-void ReadFirstLine(TextFile& file, ShortText& line);
-
 // True when `file` reads the console input: it was opened with an empty
 // name, or it is the console input itself.
 bool ReadsConsoleInput(const TextFile& file);
-
-// The end of a line as the standard line input skips it: moves past the
-// rest of the line up to and including its CR, and an LF right after
-// that; stops at a Ctrl-Z and at the physical end. A failed read does not
-// come back.
-void SkipLineEnd(TextFile& file);
 
 // Output with a minimum width: the item is right-aligned after blanks when
 // it is shorter than `width`. A failed write does not come back.
