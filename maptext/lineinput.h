@@ -1,6 +1,6 @@
 // The standard line input: lines ended by CR, at most 255 characters kept,
-// taken through the text-file layer's read-ahead view. The one place where
-// the CR line end of text files and console answers is known.
+// taken through the text-file layer's read-ahead view. Translation tables,
+// file names and answers are read with it, and the header line of a map.
 #pragma once
 
 #include "maptext/textfile.h"

@@ -1,7 +1,8 @@
 // The operating-system boundary of the text-file layer: the few calls that
 // textfile.cc and writeaside.cc need, implemented once for POSIX systems
-// (platform_posix.cc) and once for Windows (platform_windows.cc). Only
-// those two include this.
+// (platform_posix.cc) and once for Windows (platform_windows.cc). In the
+// product only those two include this; the fuzz targets put a platform
+// of their own behind it.
 #pragma once
 
 #include "maptext/platform_types.h"

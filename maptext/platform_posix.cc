@@ -101,7 +101,16 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   for (const int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
-  for (const int signal : kInterruptSignals) sigaction(signal, &action, nullptr);
+  for (const int signal : kInterruptSignals) {
+    // A hangup or termination that the caller chose to ignore (nohup) stays
+    // ignored; Ctrl-C at the console is the user's own.
+    struct sigaction inherited {};
+    if (signal != SIGINT && sigaction(signal, nullptr, &inherited) == 0 &&
+        inherited.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal, &action, nullptr);
+  }
   // A console output nobody reads is a failed write, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   return 0;

@@ -157,7 +157,8 @@ char* LendOutputRoom(TextFile& file, char* spare, size_t size);
 
 // Puts the first `used` bytes of `room`, which LendOutputRoom gave, into
 // the output of `file`, the same as WriteText would. Further room follows
-// right after them. A failed write does not come back.
+// right after them. Nothing else may be written to `file` between the two
+// calls. A failed write does not come back.
 void CommitOutputRoom(TextFile& file, const char* room, size_t used);
 
 // Ends the program when the user has interrupted it: with status 255 after
@@ -168,7 +169,8 @@ void CommitOutputRoom(TextFile& file, const char* room, size_t used);
 void CheckInterrupt();
 
 // Shows pending console output, writes the run-time failure line and ends
-// the program with `code`; the program's files are left as they are.
+// the program with `code`; outputs written aside are removed, the
+// program's other files are left as they are.
 [[noreturn]] void ReportRunTimeFailure(int code, FailureSite site,
                                        int platformError = 0);
 

@@ -254,6 +254,33 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
   std::cout << interrupts << " interrupts during passes\n";
 }
 
+// A hangup or termination that the caller ignores, as `nohup` does, stays
+// ignored: the signal comes with the middle read of the scan and the run
+// goes on to the end as without it.
+TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
+  if (!CanTrace()) {
+    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
+    GTEST_SKIP() << "strace is not available";
+  }
+  LogDirectory logs;
+  ProgramRun plain{VENNICK_PATH, {{"map.txt", LargeCc2Map()}}, "map.txt\n0\n1000\n", {}, ""};
+  plain.ignoredSignals = {SIGHUP, SIGTERM};
+  const Baseline baseline = RecordBaseline(plain, "MAPE-CC2", logs);
+  ASSERT_EQ(0, baseline.result.exitStatus);
+  const std::vector<std::vector<size_t>> passes = ReadsByPass(baseline.trace, "map.txt");
+  ASSERT_EQ(3u, passes.size());
+  const std::vector<size_t>& scan = passes[1];
+  for (const char* signal : {"SIGHUP", "SIGTERM"}) {
+    SCOPED_TRACE(signal);
+    const TamperedRun run = RunTampered(baseline, scan[scan.size() / 2],
+                                        std::string("signal=") + signal, logs.Path("ignored"));
+    ASSERT_NE(std::string::npos, run.hit);
+    EXPECT_EQ(0, run.result.exitStatus);
+    EXPECT_BYTES(baseline.result.console, run.result.console);
+    EXPECT_FILES(baseline.result.files, run.result.files);
+  }
+}
+
 // An interrupt that breaks off an opening (as one that waits for a FIFO or
 // a slow device would be): the opening comes back with EINTR and the
 // signal is there. Every opening of a file by name is tried: the table,

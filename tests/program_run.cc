@@ -190,7 +190,8 @@ RunResult Run(const ProgramRun& run) {
     }
     CapFileSize();
     for (const int closed : run.closedStreams) close(closed);
-    signal(SIGPIPE, SIG_DFL);
+    for (const int reset : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(reset, SIG_DFL);
+    for (const int ignored : run.ignoredSignals) signal(ignored, SIG_IGN);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
     _exit(121);

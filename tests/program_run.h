@@ -55,6 +55,10 @@ struct ProgramRun {
   // The standard descriptors (0, 1, 2) that the program starts without:
   // closed in the child before it runs.
   std::vector<int> closedStreams = {};
+  // Signals that the program starts with ignored, as after `nohup`; every
+  // other signal starts with its default action, whatever the test runner
+  // had.
+  std::vector<int> ignoredSignals = {};
   // A program still running after this long is killed (exit status 1009).
   std::chrono::seconds timeLimit = std::chrono::seconds(30);
 };
