@@ -119,7 +119,7 @@ inline std::string_view NextNumberField(std::string_view line, size_t& position,
     const size_t start = position + 1;
     const size_t at = std::min(start, line.size() - 8);
     const uint64_t word = LoadWord(line.data() + at) >> (8 * (start - at));
-    const int length = FirstMarked(~DigitMarks(word) & kMarkBits);
+    const int length = LeadingDigits(word);
     const size_t end = start + static_cast<size_t>(length);
     if (length >= 1 && length <= 7 && (end == line.size() || line[end] == kTab)) {
       value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));

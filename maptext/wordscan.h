@@ -41,6 +41,9 @@ inline uint64_t DigitMarks(uint64_t word) {
 // The byte index of the lowest mark of `marks`; 8 when there is none.
 inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
 
+// How many decimal digits `word` starts with, 0 to 8.
+inline int LeadingDigits(uint64_t word) { return FirstMarked(~DigitMarks(word) & kMarkBits); }
+
 // For every byte, how many bytes of `marks` up to it are marked: one
 // multiplication adds them up (the machine may lack a population count).
 inline uint64_t MarkCountsUpTo(uint64_t marks) { return (marks >> 7) * kEveryByte; }
@@ -57,6 +60,13 @@ inline uint64_t FromNthMark(uint64_t marks, int n) {
 // The number written by the first `count` characters of `word`, which are
 // decimal digits, `count` from 1 to 7.
 inline uint32_t DigitsValue(uint64_t word, int count) {
+  // Up to four digits, the most a code or an elevation mostly has, take the
+  // same steps in the low half of the word with one product fewer.
+  if (count <= 4) {
+    uint32_t digits = (static_cast<uint32_t>(word) - 0x30303030u) << (32 - 8 * count);
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
+  }
   // The digits move to the top bytes; the bytes below them become leading
   // zeros. Then neighbours combine: pairs, then fours, then all eight.
   uint64_t digits = (word - kEveryByte * '0') << (64 - 8 * count);

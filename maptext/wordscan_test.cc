@@ -70,4 +70,18 @@ TEST(WordScan, DigitsValueOfEveryLength) {
   }
 }
 
+TEST(WordScan, DigitsValueIgnoresTheCharactersAfterTheDigits) {
+  // A character below '0' borrows when '0' is taken from every byte; the
+  // borrow must not reach the digits.
+  for (const char after : {'\0', '\t', '/', ':', '\xff'}) {
+    for (int length = 1; length <= 7; ++length) {
+      std::string text = std::string("98765432").substr(0, static_cast<size_t>(length));
+      text.resize(8, after);
+      SCOPED_TRACE(testing::Message() << "after " << int(after) << " length " << length);
+      EXPECT_EQ(std::stoul(text.substr(0, static_cast<size_t>(length))),
+                DigitsValue(LoadWord(text.data()), length));
+    }
+  }
+}
+
 }  // namespace
