@@ -2,8 +2,8 @@
 // or LF, it is the n-th run of other characters of the line (empty when
 // the line has fewer), and a field number below 1 leaves the field alone.
 // NextNumberField, field after field, gives what NextField and
-// ParseLooseInt give; EndOfPlainFields gives what a walk with NextField
-// finds.
+// ParseLooseInt give, and so does NumberFieldAhead where it takes a field;
+// EndOfPlainFields gives what a walk with NextField finds.
 #include <string>
 #include <vector>
 
@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t plainPosition = 0;
   size_t fusedPosition = 0;
+  size_t aheadPosition = 0;
   for (size_t k = 0; k <= runs.size(); ++k) {
     const std::string_view plain = NextField(View(line), plainPosition);
     int16_t value = 0;
@@ -62,6 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fused.data() == plain.data() && fused.size() == plain.size());
     FUZZ_CHECK(fusedPosition == plainPosition);
     FUZZ_CHECK(value == ParseLooseInt(plain));
+    int16_t aheadValue = 0;
+    const size_t aheadFrom = aheadPosition;
+    if (NumberFieldAhead(View(line), aheadPosition, aheadValue)) {
+      FUZZ_CHECK(aheadPosition == plainPosition && aheadValue == value);
+      FUZZ_CHECK(aheadFrom + 1 + plain.size() == aheadPosition);
+    } else {
+      FUZZ_CHECK(aheadPosition == aheadFrom && aheadValue == 0);
+      NextNumberField(View(line), aheadPosition, aheadValue);
+    }
   }
   for (int count = 1; count <= 20; ++count) {
     FUZZ_CHECK(EndOfPlainFields(View(line), count) == PlainFieldsEnd(View(line), count));

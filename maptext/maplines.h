@@ -131,6 +131,24 @@ inline std::string_view NextNumberField(std::string_view line, size_t& position,
   return NumberFieldByCharacters(line, position, value);
 }
 
+// NextNumberField for a field well before the end of `line`, as the
+// codes of an element line stand: when at least eight characters follow
+// the TAB at `position` and they start with one to seven digits and a TAB,
+// moves `position` to that TAB, sets `value` and gives true, as
+// NextNumberField would; otherwise gives false and changes nothing. Fields
+// near the end are left to NextNumberField, so this path needs no word
+// moved into place.
+inline bool NumberFieldAhead(std::string_view line, size_t& position, int16_t& value) {
+  if (position + 8 >= line.size() || line[position] != kTab) return false;
+  const uint64_t word = LoadWord(line.data() + position + 1);
+  const int length = LeadingDigits(word);
+  const size_t end = position + 1 + static_cast<size_t>(length);
+  if (length < 1 || length > 7 || line[end] != kTab) return false;
+  value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+  position = end;
+  return true;
+}
+
 // Where the first `count` fields of `line` end (`count` at least 1), as
 // `count` calls of NextField from 0 leave the position, when they stand
 // from the start of the line with a single TAB after each but the last,
