@@ -29,7 +29,7 @@ const CodeText kWreckText{{kTab, '8', '4', 0, 0, 0, 0, 3}};  // for a code the t
 // The longest converted element line: the key and field 18 share the 255
 // characters of a line, the 16 codes take a TAB and at most 6 characters
 // each, then a TAB before field 18, the line end, and the last code text
-// copied whole.
+// or field 18 copied as a whole word.
 constexpr size_t kMaxConvertedLine = kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
 
 // The CC2 code of every CC3 code translated so far, as text. The element
@@ -66,10 +66,40 @@ const CodeText* TranslateToText(int16_t code) {
 // then moves to `out`.
 const CodeText* TranslateNewCode(int16_t code, char*& start, char* out);
 
-// Copies `text` to `out` and gives the place after it.
-char* PutText(char* out, std::string_view text) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+// Where PutNextField leaves the output and the walk of the line.
+struct CopiedField {
+  char* out;
+  size_t position;
+};
+
+// Copies the next field of `line` from `position` on to `out`, as NextField
+// gives it; gives the place after it and the position past it. A short
+// field is copied as one word; `out` has room for eight characters more
+// than the field. (The position goes in and out by value, so that the
+// caller's walk can stay in a register.)
+CopiedField PutNextField(char* out, std::string_view line, size_t position) {
+  std::string_view field = ShortFieldAhead(line, position);
+  if (!field.empty()) {
+    std::memcpy(out, field.data(), 8);
+  } else {
+    field = NextField(line, position);
+    if (!field.empty()) std::memcpy(out, field.data(), field.size());
+  }
+  return {out + field.size(), position};
+}
+
+// The number of the next field of `line` from `position` on, moving
+// `position` past it, as NextNumberField gives it.
+int16_t NextCode(std::string_view line, size_t& position) {
+  int16_t code = 0;
+  if (NumberFieldAhead(line, position, code)) return code;
+  // Copies of their own, so that the values need no place in memory on
+  // the common path.
+  size_t at = position;
+  int16_t value = 0;
+  NextNumberField(line, at, value);
+  position = at;
+  return value;
 }
 
 // Ends a conversion that the program gives up: "MAP-CC2" keeps what was
@@ -223,18 +253,18 @@ void ConvertElementLine(std::string_view line) {
   // 18; the converted line is built where it is written out from.
   char spare[kMaxConvertedLine];
   char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
-  size_t position = 0;
-  char* out = PutText(start, NextField(line, position));
+  const CopiedField key = PutNextField(start, line, 0);
+  char* out = key.out;
+  size_t position = key.position;
   for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    int16_t code = 0;
-    if (!NumberFieldAhead(line, position, code)) NextNumberField(line, position, code);
+    const int16_t code = NextCode(line, position);
     const CodeText* translated = TranslatedBefore(code);
     if (translated == nullptr) translated = TranslateNewCode(code, start, out);
     std::memcpy(out, translated->chars, sizeof translated->chars);
     out += translated->chars[7];
   }
   *out++ = kTab;
-  out = PutText(out, NextField(line, position));  // field 18
+  out = PutNextField(out, line, position).out;  // field 18
   out += PutMapLineEnd(MapFormat::Cc2, out);
   CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
 }

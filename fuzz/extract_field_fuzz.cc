@@ -3,6 +3,7 @@
 // the line has fewer), and a field number below 1 leaves the field alone.
 // NextNumberField, field after field, gives what NextField and
 // ParseLooseInt give, and so does NumberFieldAhead where it takes a field;
+// ShortFieldAhead gives what NextField gives where it takes a field;
 // EndOfPlainFields gives what a walk with NextField finds.
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t plainPosition = 0;
   size_t fusedPosition = 0;
   size_t aheadPosition = 0;
+  size_t shortPosition = 0;
   for (size_t k = 0; k <= runs.size(); ++k) {
     const std::string_view plain = NextField(View(line), plainPosition);
     int16_t value = 0;
@@ -72,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(aheadPosition == aheadFrom && aheadValue == 0);
       NextNumberField(View(line), aheadPosition, aheadValue);
     }
+    const size_t shortFrom = shortPosition;
+    std::string_view shortField = ShortFieldAhead(View(line), shortPosition);
+    if (shortField.empty()) {
+      FUZZ_CHECK(shortPosition == shortFrom);
+      shortField = NextField(View(line), shortPosition);
+    } else {
+      FUZZ_CHECK(shortField.size() <= 7 && shortField.data() + 8 <= View(line).data() + View(line).size());
+    }
+    FUZZ_CHECK(shortField.data() == plain.data() && shortField.size() == plain.size());
+    FUZZ_CHECK(shortPosition == plainPosition);
   }
   for (int count = 1; count <= 20; ++count) {
     FUZZ_CHECK(EndOfPlainFields(View(line), count) == PlainFieldsEnd(View(line), count));

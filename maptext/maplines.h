@@ -102,6 +102,22 @@ inline std::string_view NextField(const ShortText& line, int& position) {
   return field;
 }
 
+// NextField for a short field: when at least nine characters of `line`
+// stand from `position` on, and the field starts at `position` or after a
+// single separator there, and it has one to seven characters and a TAB or
+// LF after it, moves `position` past it and gives it; otherwise gives
+// empty text and changes nothing. Eight characters can be read from the
+// start of a field it gives.
+inline std::string_view ShortFieldAhead(std::string_view line, size_t& position) {
+  if (position + 9 > line.size()) return {};
+  const size_t start = position + (IsFieldSeparator(line[position]) ? 1 : 0);
+  const uint64_t word = LoadWord(line.data() + start);
+  const int length = FirstMarked(MarksOf(word, kTab) | MarksOf(word, kLf));
+  if (length < 1 || length > 7) return {};
+  position = start + static_cast<size_t>(length);
+  return line.substr(start, static_cast<size_t>(length));
+}
+
 // NextNumberField from the first character of the field on, one character
 // at a time.
 std::string_view NumberFieldByCharacters(std::string_view line, size_t& position,

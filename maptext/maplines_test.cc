@@ -404,6 +404,33 @@ TEST(NextNumberField, GivesNextFieldAndItsLooseNumber) {
   }
 }
 
+TEST(ShortFieldAhead, TakesAShortFieldAndLeavesTheRest) {
+  struct Row { std::string line; size_t from; std::string field; size_t end; const char* why; };
+  const Row rows[] = {
+      {"AB1\t12\t34\t56", 0, "AB1", 3, "a key first in the line"},
+      {"AB1\t12\t34\t56", 3, "12", 6, "a field after a TAB"},
+      {"AB1\n12\t34\t56", 3, "12", 6, "a field after an LF"},
+      {"AB1\t1234567\n", 3, "1234567", 11, "seven characters, an LF after"},
+      {"\tAB1\t12\t34\t5", 0, "AB1", 4, "a separator first in the line"},
+      {"AB1\t\t12\t34\t56", 3, "", 3, "two separators before"},
+      {"AB1\t12345678\t9", 3, "", 3, "eight characters fill the word"},
+      {"AB1\t12\t34\t5", 3, "", 3, "fewer than nine characters from the position"},
+      {"ABCDEFGH", 0, "", 0, "a line of eight"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    size_t position = row.from;
+    const std::string_view field = ShortFieldAhead(row.line, position);
+    EXPECT_EQ(row.field, std::string(field));
+    EXPECT_EQ(row.end, position);
+    if (field.empty()) continue;
+    size_t plainPosition = row.from;
+    const std::string_view plain = NextField(std::string_view(row.line), plainPosition);
+    EXPECT_EQ(plain.data(), field.data());
+    EXPECT_EQ(plainPosition, position);
+  }
+}
+
 TEST(NumberFieldAhead, TakesTheCommonFieldAndLeavesTheRest) {
   struct Row { std::string line; size_t from; bool taken; int16_t value; size_t end; const char* why; };
   const Row rows[] = {
