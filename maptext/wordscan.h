@@ -42,7 +42,14 @@ inline uint64_t DigitMarks(uint64_t word) {
 inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
 
 // How many decimal digits `word` starts with, 0 to 8.
-inline int LeadingDigits(uint64_t word) { return FirstMarked(~DigitMarks(word) & kMarkBits); }
+inline int LeadingDigits(uint64_t word) {
+  // The digits become 0 to 9, and adding 0x76 sets bit 7 of every other
+  // byte below 0x8A; the bytes from 0x80 on have it already. Only the
+  // lowest mark is needed, and it is exact: a carry moves up, and no byte
+  // below the first non-digit carries.
+  const uint64_t fromZero = word ^ (kEveryByte * '0');
+  return FirstMarked(((fromZero + kEveryByte * 0x76) | fromZero) & kMarkBits);
+}
 
 // For every byte, how many bytes of `marks` up to it are marked: one
 // multiplication adds them up (the machine may lack a population count).

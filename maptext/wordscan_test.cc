@@ -29,6 +29,10 @@ TEST(WordScan, EveryByteValueIsMarkedRightAtEveryPlace) {
         SCOPED_TRACE(testing::Message() << "filler " << int(filler) << " place " << place
                                         << " byte " << value);
         EXPECT_EQ(c >= '0' && c <= '9', Marked(DigitMarks(word), place));
+        const std::string text = WordText(filler, place, c);
+        size_t digits = 0;
+        while (digits < 8 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+        EXPECT_EQ(static_cast<int>(digits), LeadingDigits(word));
         EXPECT_EQ(c == '\t', Marked(MarksOf(word, '\t'), place));
         EXPECT_EQ(c == '\n', Marked(MarksOf(word, '\n'), place));
         EXPECT_EQ(c == '\xff', Marked(MarksOf(word, '\xff'), place));
