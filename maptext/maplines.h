@@ -112,7 +112,7 @@ inline std::string_view ShortFieldAhead(std::string_view line, size_t& position)
   if (position + 9 > line.size()) return {};
   const size_t start = position + (IsFieldSeparator(line[position]) ? 1 : 0);
   const uint64_t word = LoadWord(line.data() + start);
-  const int length = FirstMarked(MarksOf(word, kTab) | MarksOf(word, kLf));
+  const int length = FirstMarked(TabOrLfMarks(word));
   if (length < 1 || length > 7) return {};
   position = start + static_cast<size_t>(length);
   return line.substr(start, static_cast<size_t>(length));

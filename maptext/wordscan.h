@@ -30,13 +30,19 @@ inline uint64_t MarksOf(uint64_t word, char c) {
   return ~(((zeroWhereC & kLowSevenBits) + kLowSevenBits) | zeroWhereC) & kMarkBits;
 }
 
-// Marks the decimal digits of `word`.
-inline uint64_t DigitMarks(uint64_t word) {
+// Marks the characters of `word` from `first` to `last`, both below 128.
+inline uint64_t RangeMarks(uint64_t word, char first, char last) {
   const uint64_t low = word & kLowSevenBits;
-  const uint64_t atLeast0 = low + kEveryByte * (0x80 - '0');
-  const uint64_t above9 = low + kEveryByte * (0x80 - '9' - 1);
-  return atLeast0 & ~above9 & ~word & kMarkBits;
+  const uint64_t atLeastFirst = low + kEveryByte * static_cast<uint64_t>(0x80 - first);
+  const uint64_t aboveLast = low + kEveryByte * static_cast<uint64_t>(0x80 - last - 1);
+  return atLeastFirst & ~aboveLast & ~word & kMarkBits;
 }
+
+// Marks the decimal digits of `word`.
+inline uint64_t DigitMarks(uint64_t word) { return RangeMarks(word, '0', '9'); }
+
+// Marks the TABs and LFs of `word` (9 and 10).
+inline uint64_t TabOrLfMarks(uint64_t word) { return RangeMarks(word, '\t', '\n'); }
 
 // The byte index of the lowest mark of `marks`; 8 when there is none.
 inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }

@@ -35,6 +35,7 @@ TEST(WordScan, EveryByteValueIsMarkedRightAtEveryPlace) {
         EXPECT_EQ(static_cast<int>(digits), LeadingDigits(word));
         EXPECT_EQ(c == '\t', Marked(MarksOf(word, '\t'), place));
         EXPECT_EQ(c == '\n', Marked(MarksOf(word, '\n'), place));
+        EXPECT_EQ(c == '\t' || c == '\n', Marked(TabOrLfMarks(word), place));
         EXPECT_EQ(c == '\xff', Marked(MarksOf(word, '\xff'), place));
         EXPECT_EQ(c == '\0', Marked(MarksOf(word, '\0'), place));
       }
