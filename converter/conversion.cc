@@ -17,20 +17,20 @@ constexpr int16_t kLastCodeField = 17;
 TextFile mapFile;
 TextFile outputFile;  // "MAP-CC2"
 
-// The decimal text of a translated code, as the element lines write it.
-// It is copied as a whole `chars`, of which the first `length` count.
+// The text of a translated code with the TAB before it, as the element
+// lines write it: TAB and up to six characters, then in the last byte how
+// many of the eight count. It is copied as one word; all zero until the
+// code has been translated.
 struct CodeText {
-  uint8_t length = 0;  // 0 until the code has been translated
-  char chars[kMaxIntegerText + 1];
+  char chars[8];
 };
-static_assert(sizeof CodeText::chars % 4 == 0);
 
-const CodeText kWreckText{2, "84"};  // stands in for a code the table lacks
+const CodeText kWreckText{{kTab, '8', '4', 0, 0, 0, 0, 3}};  // for a code the table lacks
 
 // The longest converted element line: the key and field 18 share the 255
 // characters of a line, the 16 codes take a TAB and at most 6 characters
 // each, then a TAB before field 18, the line end, and the last code text
-// copied whole.
+// or field 18 copied as a whole word.
 constexpr size_t kMaxConvertedLine = kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
 
 // The CC2 code of every CC3 code translated so far, as text. The element
@@ -39,22 +39,68 @@ constexpr size_t kMaxConvertedLine = kMaxTextLength + 16 * 7 + 1 + 2 + sizeof Co
 // and its text is then taken from here.
 CodeText cc2Texts[kTableSlots];
 
-// The text of the CC2 code that replaces `code`; nothing when the code
-// lies outside the table.
-const CodeText* TranslateToText(int16_t code) {
-  const bool seenBefore = code >= 0 && code < kTableSlots && cc2Texts[code].length > 0;
-  if (!seenBefore) {
-    int16_t cc2Value = 0;
-    if (!TranslateValue(code, cc2Value)) return nullptr;
-    cc2Texts[code].length = static_cast<uint8_t>(FormatInteger(cc2Value, cc2Texts[code].chars));
-  }
-  return &cc2Texts[code];
+// The text of `code` translated before; nothing for a code met the first
+// time or lying outside the table.
+inline const CodeText* TranslatedBefore(int16_t code) {
+  const bool seenBefore = static_cast<uint16_t>(code) < kTableSlots && cc2Texts[code].chars[0] != 0;
+  return seenBefore ? &cc2Texts[code] : nullptr;
 }
 
-// Copies `text` to `out` and gives the place after it.
-char* PutText(char* out, std::string_view text) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+// The text of the CC2 code that replaces `code`, which was not translated
+// before; nothing when the code lies outside the table.
+const CodeText* TranslateToText(int16_t code) {
+  int16_t cc2Value = 0;
+  if (!TranslateValue(code, cc2Value)) return nullptr;
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(cc2Value, digits);  // at most 6 for 16 bits
+  CodeText& text = cc2Texts[code];
+  text.chars[0] = kTab;
+  std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
+  text.chars[7] = static_cast<char>(1 + length);
+  return &text;
+}
+
+// The text for a code met the first time or lying outside the table,
+// which gets the wreck code after its console line. The line built from
+// `start` up to `out` goes out before that line, so that the file and the
+// console keep the order of the codes also when that write fails; `start`
+// then moves to `out`.
+const CodeText* TranslateNewCode(int16_t code, char*& start, char* out);
+
+// Where PutNextField leaves the output and the walk of the line.
+struct CopiedField {
+  char* out;
+  size_t position;
+};
+
+// Copies the next field of `line` from `position` on to `out`, as NextField
+// gives it; gives the place after it and the position past it. A short
+// field is copied as one word; `out` has room for eight characters more
+// than the field. (The position goes in and out by value, so that the
+// caller's walk can stay in a register.)
+CopiedField PutNextField(char* out, std::string_view line, size_t position) {
+  std::string_view field = ShortFieldAhead(line, position);
+  if (!field.empty()) {
+    std::memcpy(out, field.data(), 8);
+  } else {
+    field = NextField(line, position);
+    if (!field.empty()) std::memcpy(out, field.data(), field.size());
+  }
+  return {out + field.size(), position};
+}
+
+// The number of the next field of `line` from `position` on, moving
+// `position` past it, as NextNumberField gives it.
+int16_t NextCode(std::string_view line, size_t& position) {
+  int16_t code = 0;
+  if (NumberFieldAhead(line, position, code)) return code;
+  // Copies of their own, so that the values need no place in memory on
+  // the common path.
+  size_t at = position;
+  int16_t value = 0;
+  NextNumberField(line, at, value);
+  position = at;
+  return value;
 }
 
 // Ends a conversion that the program gives up: "MAP-CC2" keeps what was
@@ -181,6 +227,16 @@ void CopyTail(MapFormat format, ShortText& line) {
   WriteText(consoleOutput, "end of input file...");
 }
 
+const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
+  if (const CodeText* translated = TranslateToText(code)) return translated;
+  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
+  start = out;
+  WriteText(consoleOutput, "invalid input data: ");
+  WriteInteger(consoleOutput, code);
+  WriteConsoleLine(" translated to 84 = wreck");
+  return &kWreckText;
+}
+
 void AskForStatistics() {
   WriteText(consoleOutput, "statistics (yes/no) ? ");
   ShortText answer;
@@ -198,29 +254,18 @@ void ConvertElementLine(std::string_view line) {
   // 18; the converted line is built where it is written out from.
   char spare[kMaxConvertedLine];
   char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
-  size_t position = 0;
-  char* out = PutText(start, NextField(line, position));
+  const CopiedField key = PutNextField(start, line, 0);
+  char* out = key.out;
+  size_t position = key.position;
   for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    int16_t code = 0;
-    NextNumberField(line, position, code);
-    const CodeText* translated = TranslateToText(code);
-    if (translated == nullptr) {
-      // The part of the line before this code goes out first, so that the
-      // file and the console keep the order of the codes also when that
-      // write fails.
-      CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
-      start = out;
-      WriteText(consoleOutput, "invalid input data: ");
-      WriteInteger(consoleOutput, code);
-      WriteConsoleLine(" translated to 84 = wreck");
-      translated = &kWreckText;
-    }
-    *out++ = kTab;
+    const int16_t code = NextCode(line, position);
+    const CodeText* translated = TranslatedBefore(code);
+    if (translated == nullptr) translated = TranslateNewCode(code, start, out);
     std::memcpy(out, translated->chars, sizeof translated->chars);
-    out += translated->length;
+    out += translated->chars[7];
   }
   *out++ = kTab;
-  out = PutText(out, NextField(line, position));  // field 18
+  out = PutNextField(out, line, position).out;  // field 18
   out += PutMapLineEnd(MapFormat::Cc2, out);
   CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
 }

@@ -2,8 +2,9 @@
 // or LF, it is the n-th run of other characters of the line (empty when
 // the line has fewer), and a field number below 1 leaves the field alone.
 // NextNumberField, field after field, gives what NextField and
-// ParseLooseInt give; EndOfPlainFields gives what a walk with NextField
-// finds.
+// ParseLooseInt give, and so does NumberFieldAhead where it takes a field;
+// ShortFieldAhead gives what NextField gives where it takes a field;
+// EndOfPlainFields gives what a walk with NextField finds.
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t plainPosition = 0;
   size_t fusedPosition = 0;
+  size_t aheadPosition = 0;
+  size_t shortPosition = 0;
   for (size_t k = 0; k <= runs.size(); ++k) {
     const std::string_view plain = NextField(View(line), plainPosition);
     int16_t value = 0;
@@ -62,6 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fused.data() == plain.data() && fused.size() == plain.size());
     FUZZ_CHECK(fusedPosition == plainPosition);
     FUZZ_CHECK(value == ParseLooseInt(plain));
+    int16_t aheadValue = 0;
+    const size_t aheadFrom = aheadPosition;
+    if (NumberFieldAhead(View(line), aheadPosition, aheadValue)) {
+      FUZZ_CHECK(aheadPosition == plainPosition && aheadValue == value);
+      FUZZ_CHECK(aheadFrom + 1 + plain.size() == aheadPosition);
+    } else {
+      FUZZ_CHECK(aheadPosition == aheadFrom && aheadValue == 0);
+      NextNumberField(View(line), aheadPosition, aheadValue);
+    }
+    const size_t shortFrom = shortPosition;
+    std::string_view shortField = ShortFieldAhead(View(line), shortPosition);
+    if (shortField.empty()) {
+      FUZZ_CHECK(shortPosition == shortFrom);
+      shortField = NextField(View(line), shortPosition);
+    } else {
+      FUZZ_CHECK(shortField.size() <= 7 && shortField.data() + 8 <= View(line).data() + View(line).size());
+    }
+    FUZZ_CHECK(shortField.data() == plain.data() && shortField.size() == plain.size());
+    FUZZ_CHECK(shortPosition == plainPosition);
   }
   for (int count = 1; count <= 20; ++count) {
     FUZZ_CHECK(EndOfPlainFields(View(line), count) == PlainFieldsEnd(View(line), count));

@@ -102,6 +102,22 @@ inline std::string_view NextField(const ShortText& line, int& position) {
   return field;
 }
 
+// NextField for a short field: when at least nine characters of `line`
+// stand from `position` on, and the field starts at `position` or after a
+// single separator there, and it has one to seven characters and a TAB or
+// LF after it, moves `position` past it and gives it; otherwise gives
+// empty text and changes nothing. Eight characters can be read from the
+// start of a field it gives.
+inline std::string_view ShortFieldAhead(std::string_view line, size_t& position) {
+  if (position + 9 > line.size()) return {};
+  const size_t start = position + (IsFieldSeparator(line[position]) ? 1 : 0);
+  const uint64_t word = LoadWord(line.data() + start);
+  const int length = FirstMarked(TabOrLfMarks(word));
+  if (length < 1 || length > 7) return {};
+  position = start + static_cast<size_t>(length);
+  return line.substr(start, static_cast<size_t>(length));
+}
+
 // NextNumberField from the first character of the field on, one character
 // at a time.
 std::string_view NumberFieldByCharacters(std::string_view line, size_t& position,
@@ -119,7 +135,7 @@ inline std::string_view NextNumberField(std::string_view line, size_t& position,
     const size_t start = position + 1;
     const size_t at = std::min(start, line.size() - 8);
     const uint64_t word = LoadWord(line.data() + at) >> (8 * (start - at));
-    const int length = FirstMarked(~DigitMarks(word) & kMarkBits);
+    const int length = LeadingDigits(word);
     const size_t end = start + static_cast<size_t>(length);
     if (length >= 1 && length <= 7 && (end == line.size() || line[end] == kTab)) {
       value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
@@ -129,6 +145,24 @@ inline std::string_view NextNumberField(std::string_view line, size_t& position,
   }
   while (position < line.size() && IsFieldSeparator(line[position])) ++position;
   return NumberFieldByCharacters(line, position, value);
+}
+
+// NextNumberField for a field well before the end of `line`, as the
+// codes of an element line stand: when at least eight characters follow
+// the TAB at `position` and they start with one to seven digits and a TAB,
+// moves `position` to that TAB, sets `value` and gives true, as
+// NextNumberField would; otherwise gives false and changes nothing. Fields
+// near the end are left to NextNumberField, so this path needs no word
+// moved into place.
+inline bool NumberFieldAhead(std::string_view line, size_t& position, int16_t& value) {
+  if (position + 8 >= line.size() || line[position] != kTab) return false;
+  const uint64_t word = LoadWord(line.data() + position + 1);
+  const int length = LeadingDigits(word);
+  const size_t end = position + 1 + static_cast<size_t>(length);
+  if (length < 1 || length > 7 || line[end] != kTab) return false;
+  value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+  position = end;
+  return true;
 }
 
 // Where the first `count` fields of `line` end (`count` at least 1), as

@@ -406,6 +406,65 @@ TEST(NextNumberField, GivesNextFieldAndItsLooseNumber) {
   }
 }
 
+TEST(ShortFieldAhead, TakesAShortFieldAndLeavesTheRest) {
+  struct Row { std::string line; size_t from; std::string field; size_t end; const char* why; };
+  const Row rows[] = {
+      {"AB1\t12\t34\t56", 0, "AB1", 3, "a key first in the line"},
+      {"AB1\t12\t34\t56", 3, "12", 6, "a field after a TAB"},
+      {"AB1\n12\t34\t56", 3, "12", 6, "a field after an LF"},
+      {"AB1\t1234567\n", 3, "1234567", 11, "seven characters, an LF after"},
+      {"\tAB1\t12\t34\t5", 0, "AB1", 4, "a separator first in the line"},
+      {"AB1\t\t12\t34\t56", 3, "", 3, "two separators before"},
+      {"AB1\t12345678\t9", 3, "", 3, "eight characters fill the word"},
+      {"AB1\t12\t34\t5", 3, "", 3, "fewer than nine characters from the position"},
+      {"ABCDEFGH", 0, "", 0, "a line of eight"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    size_t position = row.from;
+    const std::string_view field = ShortFieldAhead(row.line, position);
+    EXPECT_EQ(row.field, std::string(field));
+    EXPECT_EQ(row.end, position);
+    if (field.empty()) continue;
+    size_t plainPosition = row.from;
+    const std::string_view plain = NextField(std::string_view(row.line), plainPosition);
+    EXPECT_EQ(plain.data(), field.data());
+    EXPECT_EQ(plainPosition, position);
+  }
+}
+
+TEST(NumberFieldAhead, TakesTheCommonFieldAndLeavesTheRest) {
+  struct Row { std::string line; size_t from; bool taken; int16_t value; size_t end; const char* why; };
+  const Row rows[] = {
+      {"AB1\t123\t45\t6\t7", 3, true, 123, 7, "digits after a TAB, TAB after them"},
+      {"AB1\t1234567\tx", 3, true, -10617, 11, "seven digits, wrapped modulo 65536"},
+      {"AB1\t1234567\t", 3, true, -10617, 11, "just eight characters after the TAB"},
+      {"AB1\t123456\t", 3, false, 0, 3, "seven characters after the TAB"},
+      {"AB1\t12\t34", 3, false, 0, 3, "near the end of the line"},
+      {"AB1\t12345678\tx", 3, false, 0, 3, "eight digits fill the word"},
+      {"AB1\t\t12\t345678", 3, false, 0, 3, "a run of TABs before"},
+      {"AB1\n12\t345678", 3, false, 0, 3, "an LF before"},
+      {"AB1\t12\n345678", 3, false, 0, 3, "an LF after"},
+      {"AB1\t12-\t345678", 3, false, 0, 3, "a minus sign after the digits"},
+      {"AB1\t-12\t345678", 3, false, 0, 3, "a minus sign before"},
+      {"AB1\t12 \t345678", 3, false, 0, 3, "a blank after the digits"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    size_t position = row.from;
+    int16_t value = 0;
+    EXPECT_EQ(row.taken, NumberFieldAhead(row.line, position, value));
+    EXPECT_EQ(row.value, value);
+    EXPECT_EQ(row.end, position);
+    if (!row.taken) continue;
+    size_t plainPosition = row.from;
+    int16_t plainValue = 0;
+    NextNumberField(row.line, plainPosition, plainValue);
+    EXPECT_EQ(plainPosition, position);
+    EXPECT_EQ(plainValue, value);
+  }
+}
+
 TEST(EndOfPlainFields, Cases) {
   struct Row { std::string line; int count; size_t end; const char* why; };
   const size_t none = std::string_view::npos;

@@ -30,16 +30,32 @@ inline uint64_t MarksOf(uint64_t word, char c) {
   return ~(((zeroWhereC & kLowSevenBits) + kLowSevenBits) | zeroWhereC) & kMarkBits;
 }
 
-// Marks the decimal digits of `word`.
-inline uint64_t DigitMarks(uint64_t word) {
+// Marks the characters of `word` from `first` to `last`, both below 128.
+inline uint64_t RangeMarks(uint64_t word, char first, char last) {
   const uint64_t low = word & kLowSevenBits;
-  const uint64_t atLeast0 = low + kEveryByte * (0x80 - '0');
-  const uint64_t above9 = low + kEveryByte * (0x80 - '9' - 1);
-  return atLeast0 & ~above9 & ~word & kMarkBits;
+  const uint64_t atLeastFirst = low + kEveryByte * static_cast<uint64_t>(0x80 - first);
+  const uint64_t aboveLast = low + kEveryByte * static_cast<uint64_t>(0x80 - last - 1);
+  return atLeastFirst & ~aboveLast & ~word & kMarkBits;
 }
+
+// Marks the decimal digits of `word`.
+inline uint64_t DigitMarks(uint64_t word) { return RangeMarks(word, '0', '9'); }
+
+// Marks the TABs and LFs of `word` (9 and 10).
+inline uint64_t TabOrLfMarks(uint64_t word) { return RangeMarks(word, '\t', '\n'); }
 
 // The byte index of the lowest mark of `marks`; 8 when there is none.
 inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
+
+// How many decimal digits `word` starts with, 0 to 8.
+inline int LeadingDigits(uint64_t word) {
+  // The digits become 0 to 9, and adding 0x76 sets bit 7 of every other
+  // byte below 0x8A; the bytes from 0x80 on have it already. Only the
+  // lowest mark is needed, and it is exact: a carry moves up, and no byte
+  // below the first non-digit carries.
+  const uint64_t fromZero = word ^ (kEveryByte * '0');
+  return FirstMarked(((fromZero + kEveryByte * 0x76) | fromZero) & kMarkBits);
+}
 
 // For every byte, how many bytes of `marks` up to it are marked: one
 // multiplication adds them up (the machine may lack a population count).
@@ -57,6 +73,13 @@ inline uint64_t FromNthMark(uint64_t marks, int n) {
 // The number written by the first `count` characters of `word`, which are
 // decimal digits, `count` from 1 to 7.
 inline uint32_t DigitsValue(uint64_t word, int count) {
+  // Up to four digits, the most a code or an elevation mostly has, take the
+  // same steps in the low half of the word with one product fewer.
+  if (count <= 4) [[likely]] {
+    uint32_t digits = (static_cast<uint32_t>(word) - 0x30303030u) << (32 - 8 * count);
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
+  }
   // The digits move to the top bytes; the bytes below them become leading
   // zeros. Then neighbours combine: pairs, then fours, then all eight.
   uint64_t digits = (word - kEveryByte * '0') << (64 - 8 * count);

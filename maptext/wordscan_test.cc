@@ -29,8 +29,13 @@ TEST(WordScan, EveryByteValueIsMarkedRightAtEveryPlace) {
         SCOPED_TRACE(testing::Message() << "filler " << int(filler) << " place " << place
                                         << " byte " << value);
         EXPECT_EQ(c >= '0' && c <= '9', Marked(DigitMarks(word), place));
+        const std::string text = WordText(filler, place, c);
+        size_t digits = 0;
+        while (digits < 8 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+        EXPECT_EQ(static_cast<int>(digits), LeadingDigits(word));
         EXPECT_EQ(c == '\t', Marked(MarksOf(word, '\t'), place));
         EXPECT_EQ(c == '\n', Marked(MarksOf(word, '\n'), place));
+        EXPECT_EQ(c == '\t' || c == '\n', Marked(TabOrLfMarks(word), place));
         EXPECT_EQ(c == '\xff', Marked(MarksOf(word, '\xff'), place));
         EXPECT_EQ(c == '\0', Marked(MarksOf(word, '\0'), place));
       }
@@ -66,6 +71,20 @@ TEST(WordScan, DigitsValueOfEveryLength) {
       SCOPED_TRACE(testing::Message() << text << " length " << length);
       const std::string digits(text, static_cast<size_t>(length));
       EXPECT_EQ(std::stoul(digits), DigitsValue(LoadWord(text), length));
+    }
+  }
+}
+
+TEST(WordScan, DigitsValueIgnoresTheCharactersAfterTheDigits) {
+  // A character below '0' borrows when '0' is taken from every byte; the
+  // borrow must not reach the digits.
+  for (const char after : {'\0', '\t', '/', ':', '\xff'}) {
+    for (int length = 1; length <= 7; ++length) {
+      std::string text = std::string("98765432").substr(0, static_cast<size_t>(length));
+      text.resize(8, after);
+      SCOPED_TRACE(testing::Message() << "after " << int(after) << " length " << length);
+      EXPECT_EQ(std::stoul(text.substr(0, static_cast<size_t>(length))),
+                DigitsValue(LoadWord(text.data()), length));
     }
   }
 }
