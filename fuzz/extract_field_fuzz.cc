@@ -54,39 +54,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!run.empty()) runs.push_back(run);
 
+  // The fast paths read eight characters at a time; on a copy of exactly
+  // the line's size, a read past its end is caught by the sanitizer.
+  const std::vector<char> copy(line.chars, line.chars + line.length);
+  const std::string_view exact(copy.data(), copy.size());
   size_t plainPosition = 0;
   size_t fusedPosition = 0;
   size_t aheadPosition = 0;
   size_t shortPosition = 0;
   for (size_t k = 0; k <= runs.size(); ++k) {
-    const std::string_view plain = NextField(View(line), plainPosition);
+    const std::string_view plain = NextField(exact, plainPosition);
     int16_t value = 0;
-    const std::string_view fused = NextNumberField(View(line), fusedPosition, value);
+    const std::string_view fused = NextNumberField(exact, fusedPosition, value);
     FUZZ_CHECK(fused.data() == plain.data() && fused.size() == plain.size());
     FUZZ_CHECK(fusedPosition == plainPosition);
     FUZZ_CHECK(value == ParseLooseInt(plain));
     int16_t aheadValue = 0;
     const size_t aheadFrom = aheadPosition;
-    if (NumberFieldAhead(View(line), aheadPosition, aheadValue)) {
+    if (NumberFieldAhead(exact, aheadPosition, aheadValue)) {
       FUZZ_CHECK(aheadPosition == plainPosition && aheadValue == value);
       FUZZ_CHECK(aheadFrom + 1 + plain.size() == aheadPosition);
     } else {
       FUZZ_CHECK(aheadPosition == aheadFrom && aheadValue == 0);
-      NextNumberField(View(line), aheadPosition, aheadValue);
+      NextNumberField(exact, aheadPosition, aheadValue);
     }
     const size_t shortFrom = shortPosition;
-    std::string_view shortField = ShortFieldAhead(View(line), shortPosition);
+    std::string_view shortField = ShortFieldAhead(exact, shortPosition);
     if (shortField.empty()) {
       FUZZ_CHECK(shortPosition == shortFrom);
-      shortField = NextField(View(line), shortPosition);
+      shortField = NextField(exact, shortPosition);
     } else {
-      FUZZ_CHECK(shortField.size() <= 7 && shortField.data() + 8 <= View(line).data() + View(line).size());
+      FUZZ_CHECK(shortField.size() <= 7 && shortField.data() + 8 <= exact.data() + exact.size());
     }
     FUZZ_CHECK(shortField.data() == plain.data() && shortField.size() == plain.size());
     FUZZ_CHECK(shortPosition == plainPosition);
   }
   for (int count = 1; count <= 20; ++count) {
-    FUZZ_CHECK(EndOfPlainFields(View(line), count) == PlainFieldsEnd(View(line), count));
+    FUZZ_CHECK(EndOfPlainFields(exact, count) == PlainFieldsEnd(exact, count));
   }
   const ShortText before = Text("left alone");
   ShortText field = before;

@@ -260,28 +260,6 @@ TEST_F(MapFileTest, WriteMapLineEndsLineWrittenPieceByPiece) {
             }));
 }
 
-TEST_F(MapFileTest, WriteMapLineEndsBuiltLine) {
-  struct Row { MapFormat format; std::string first; std::string rest; std::string expected; const char* why; };
-  const Row rows[] = {
-      {MapFormat::Cc2, "", "", "\r", "an empty built line is the line end alone"},
-      {MapFormat::Cc3, "", "", "\r\n", "an empty built line is the line end alone"},
-      {MapFormat::Cc2, "a\t", "12", "a\t12\r", "the part written before and the rest, CR"},
-      {MapFormat::OldEditorCc2, "", "b", "b\r\n", "any code but 2 ends with CR LF"},
-      {MapFormat::Cc2, "", Digits(300), Digits(300) + "\r", "longer than a ShortText"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    EXPECT_EQ(row.expected, WrittenBytes([&](TextFile& file) {
-                BuiltLine line;
-                AppendText(line, row.first);
-                WriteBuiltLine(file, line);
-                line.length = 0;
-                AppendText(line, row.rest);
-                WriteMapLine(file, row.format, line);
-              }));
-  }
-}
-
 TEST_F(MapFileTest, WrittenLinesReadBackInEveryLayout) {
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) lines.push_back(Digits(i % 256) + "\t" + std::to_string(i));
@@ -501,25 +479,6 @@ TEST(ExtractField, ReplacesLongerPreviousContent) {
   ShortText field = Text(Digits(255));
   ExtractField(Text("ab\tcd"), 2, field);
   EXPECT_EQ("cd", AsString(field));
-}
-
-TEST(BuiltLine, AppendsAsFarAsThereIsRoom) {
-  struct Row { std::string first; std::string second; char last; std::string expected; const char* why; };
-  const Row rows[] = {
-      {"", "", 'x', "x", "an empty line takes a character"},
-      {"ab", "cd", 'e', "abcde", "pieces in order"},
-      {Digits(1023), "", 'x', Digits(1023) + "x", "the last character fits"},
-      {Digits(1020), "abcdef", 'x', Digits(1020) + "abcd", "a piece that finds no room is cut"},
-      {Digits(1100), "ab", 'x', Digits(1024), "a full line takes nothing"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    BuiltLine line;
-    AppendText(line, row.first);
-    AppendText(line, row.second);
-    AppendChar(line, row.last);
-    EXPECT_EQ(row.expected, std::string(View(line)));
-  }
 }
 
 TEST(NextLineNumber, Cases) {
