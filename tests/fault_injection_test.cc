@@ -119,21 +119,6 @@ const Scenario kScenarios[] = {
      "NEWE-CC3.txt\n-5\n5\n", "NEWE-CC3.txt"},
 };
 
-bool CanTrace() {
-  if (RunsUnderWine()) return false;
-  static const bool works = TracerWorks();
-  return works;
-}
-
-// Skips where strace cannot run, except in CI, which installs it.
-#define REQUIRE_TRACER()                                                     \
-  do {                                                                       \
-    if (!CanTrace()) {                                                       \
-      if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here"; \
-      GTEST_SKIP() << "strace is not available";                             \
-    }                                                                        \
-  } while (false)
-
 class EveryCallFails : public testing::TestWithParam<size_t> {};
 
 TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {

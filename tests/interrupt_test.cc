@@ -177,8 +177,6 @@ std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::stri
   return passes;
 }
 
-bool CanTrace() { return !RunsUnderWine() && TracerWorks(); }
-
 // What a traced run that `ending` interrupted must show: its exit status,
 // no failure line, the console of the complete run as far as it came, and
 // nothing lost.
@@ -193,10 +191,7 @@ void ExpectInterruptedRun(const Baseline& baseline, const TamperedRun& run,
 }
 
 TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
-  if (!CanTrace()) {
-    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
-    GTEST_SKIP() << "strace is not available";
-  }
+  REQUIRE_TRACER();
   struct Row {
     const char* program;
     Files files;
@@ -258,10 +253,7 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
 // ignored: the signal comes with the middle read of the scan and the run
 // goes on to the end as without it.
 TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
-  if (!CanTrace()) {
-    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
-    GTEST_SKIP() << "strace is not available";
-  }
+  REQUIRE_TRACER();
   LogDirectory logs;
   ProgramRun plain{VENNICK_PATH, {{"map.txt", LargeCc2Map()}}, "map.txt\n0\n1000\n", {}, ""};
   plain.ignoredSignals = {SIGHUP, SIGTERM};
@@ -287,10 +279,7 @@ TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
 // each opening of the map, the output. EINTR alone, from a signal that
 // asks for no end, makes the program open the file again.
 TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
-  if (!CanTrace()) {
-    if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here";
-    GTEST_SKIP() << "strace is not available";
-  }
+  REQUIRE_TRACER();
   struct Row {
     const char* program;
     Files files;

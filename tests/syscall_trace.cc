@@ -73,6 +73,12 @@ std::string TracedCall::Key() const {
   return key;
 }
 
+bool CanTrace() {
+  if (RunsUnderWine()) return false;
+  static const bool works = TracerWorks();
+  return works;
+}
+
 bool TracerWorks() {
   const pid_t child = fork();
   if (child == 0) {

@@ -4,6 +4,7 @@
 // test are the ones users get, without any hook for testing.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ struct Trace {
 
 // True when strace can trace programs here.
 bool TracerWorks();
+
+// True when the programs under test can be traced: strace works here and
+// they are not run under Wine.
+bool CanTrace();
+
+// Skips a test where strace cannot run, except in CI, which installs it.
+#define REQUIRE_TRACER()                                                              \
+  do {                                                                                \
+    if (!CanTrace()) {                                                                \
+      if (std::getenv("CI") != nullptr && !RunsUnderWine()) FAIL() << "strace does not work here"; \
+      GTEST_SKIP() << "strace is not available";                                      \
+    }                                                                                 \
+  } while (false)
 
 // `run` with the tracer in front, logging into `log`; `tamper` is an
 // inject expression such as "write:error=ENOSPC:when=7" (none when empty).
