@@ -1,9 +1,10 @@
 // The console dialogue. Input is taken only through the text files' own
 // routines: the read-ahead view and the skipping of a line end.
 #include "maptext/console.h"
-#include "maptext/lineinput.h"
 
 #include <cstring>
+
+#include "maptext/lineinput.h"
 
 namespace {
 

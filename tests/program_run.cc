@@ -158,21 +158,20 @@ RunResult Run(const ProgramRun& run) {
     inputFd = open((directory + "/" + run.inputFile).c_str(), O_RDONLY);
     if (inputFd < 0) throw std::runtime_error("cannot open " + run.inputFile);
   }
-  // The console output: a file, or a pipe that is read here.
+  // The console output: a file, or a pipe that is read here while the
+  // program writes (until its reader leaves) or, held up, only once the
+  // program has ended.
+  const bool piped = run.readerLeavesAfter || run.consoleHeldUp;
   int consolePipe[2] = {-1, -1};
   int consoleFd = -1;
-  int heldUp[2] = {-1, -1};  // a console pipe that nobody reads while the program runs
-  if (run.readerLeavesAfter) {
+  if (piped) {
     if (pipe(consolePipe) != 0) throw std::runtime_error("pipe failed");
     fcntl(consolePipe[0], F_SETFL, O_NONBLOCK);
     consoleFd = consolePipe[1];
-    if (run.readerLeavesAfter->empty()) {
+    if (run.readerLeavesAfter && run.readerLeavesAfter->empty()) {
       close(consolePipe[0]);
       consolePipe[0] = -1;
     }
-  } else if (run.consoleHeldUp) {
-    if (pipe(heldUp) != 0) throw std::runtime_error("pipe failed");
-    consoleFd = heldUp[1];
   } else {
     consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }
@@ -184,7 +183,7 @@ RunResult Run(const ProgramRun& run) {
     dup2(inputFd, STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
-    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], heldUp[0], inputFd,
+    for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], inputFd,
                          consoleFd, errorsFd}) {
       if (fd > STDERR_FILENO) close(fd);
     }
@@ -207,7 +206,7 @@ RunResult Run(const ProgramRun& run) {
     close(inputPipe[1]);
     inputPipe[1] = -1;
   }
-  std::string piped;  // what the console pipe gave
+  std::string pipedConsole;  // what the console pipe gave
   RunResult result;
   int status = 0;
   const auto stop = [&](const std::string& why) {
@@ -218,9 +217,9 @@ RunResult Run(const ProgramRun& run) {
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (consolePipe[0] >= 0) {
-      Drain(consolePipe[0], piped, kConsoleCap);
-      if (piped.find(*run.readerLeavesAfter) != std::string::npos) {
+    if (run.readerLeavesAfter && consolePipe[0] >= 0) {
+      Drain(consolePipe[0], pipedConsole, kConsoleCap);
+      if (pipedConsole.find(*run.readerLeavesAfter) != std::string::npos) {
         close(consolePipe[0]);
         consolePipe[0] = -1;
       }
@@ -232,13 +231,13 @@ RunResult Run(const ProgramRun& run) {
       kill(child, run.interruptSignal);
       interruptSent = true;
     }
-    if (!interruptSent && run.consoleHeldUp && PipeFull(heldUp[0])) {
+    if (!interruptSent && run.consoleHeldUp && PipeFull(consolePipe[0])) {
       // Let the program's next console write begin to wait.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(child, run.interruptSignal);
       interruptSent = true;
     }
-    if ((run.readerLeavesAfter ? piped.size() : FileSize(consolePath)) >= kConsoleCap) {
+    if ((piped ? pipedConsole.size() : FileSize(consolePath)) >= kConsoleCap) {
       stop("the console output reached " + std::to_string(kConsoleCap >> 20) + " MiB");
       break;
     }
@@ -250,19 +249,14 @@ RunResult Run(const ProgramRun& run) {
   }
   if (inputPipe[1] >= 0) close(inputPipe[1]);
   if (consolePipe[0] >= 0) {
-    Drain(consolePipe[0], piped, kConsoleCap);
+    Drain(consolePipe[0], pipedConsole, kConsoleCap);
     close(consolePipe[0]);
   }
   if (!result.stopped.empty()) ADD_FAILURE() << "run of " << run.program << " stopped: " << result.stopped;
 
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  if (run.consoleHeldUp) {
-    Drain(heldUp[0], result.console, kConsoleCap);
-    close(heldUp[0]);
-  } else {
-    result.console = run.readerLeavesAfter ? piped : ReadStart(consolePath, kConsoleCap);
-  }
+  result.console = piped ? pipedConsole : ReadStart(consolePath, kConsoleCap);
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);
