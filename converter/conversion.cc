@@ -103,12 +103,13 @@ int16_t NextCode(std::string_view line, size_t& position) {
   return value;
 }
 
-// Ends a conversion that the program gives up: "MAP-CC2" keeps what was
-// written to it, and a map named as the output stays as it was.
+// Ends a conversion that the program refuses: "MAP-CC2" is left empty, so
+// that an earlier result is not taken for this one, and a map (or table)
+// named as the output stays as it was.
 [[noreturn]] void AbortConversion() {
   CloseText(mapFile);
   AbandonText(outputFile);
-  EndProgram();
+  EndRefused();
 }
 
 // The header test on the standard line input's first line. Gives the input
@@ -168,7 +169,7 @@ void CopyPrologue(MapFormat format) {
 
 // Drops the free lines up to the section-start line and writes that line,
 // one "&" on the console for every line read. An input that runs out before
-// it ends the program, leaving "MAP-CC2" with what was written.
+// it is refused.
 void FindSectionStart(MapFormat format, ShortText& line) {
   do {
     WriteChar(consoleOutput, '&');

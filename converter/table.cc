@@ -30,7 +30,7 @@ void StoreEntry(int16_t index, const ShortText& line) {
     WriteInteger(consoleOutput, entry.cc3Value);
     WriteLineEnd(consoleOutput);
     WriteConsoleLine("wrong sequence of CC3-values - aborting.");
-    EndProgram();
+    EndRefused();
   }
   ExtractField(line, 3, field);
   entry.cc2Value = ParseLooseInt(field);
@@ -70,7 +70,7 @@ void LoadTranslationTable(const FileName& name) {
   translationTable.lastIndex = static_cast<int16_t>(next - 1);
   if (translationTable.lastIndex < translationTable.firstIndex) {
     WriteConsoleLine("error: no definitions in file - aborting");
-    EndProgram();
+    EndRefused();
   }
   CloseText(file);
 }

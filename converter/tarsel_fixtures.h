@@ -211,13 +211,13 @@ inline RunResult RunOnMapAsOutput(const MapAsOutput& names, const std::string& m
   return RunWithNames(names, map, names.typedName, {}, answers, interruptAfter);
 }
 
-// The directory after a completed run: MAP-CC2 is a plain file holding
-// `result`, put in place of whatever the name was; every other name of the
-// map still holds the map.
+// The directory after a completed run: the file that MAP-CC2 leads to
+// holds `result`, a symbolic link under that name staying a link; every
+// other name of the map still holds the map.
 inline Files AfterCompletedRun(const MapAsOutput& names, const std::string& map,
                                const std::string& result) {
   Files files = Before(names, map);
-  files["MAP-CC2"] = result;
+  files[names.linkName == "MAP-CC2" ? names.linkTarget : "MAP-CC2"] = result;
   return files;
 }
 

@@ -141,7 +141,7 @@ TEST(TarselTable, AbortsWithoutDefinitions) {
     SCOPED_TRACE(row.why);
     const Files files = {{"table.txt", row.table}, {"map.txt", kCc3Map}};
     const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kIntroduction + row.console, result.console);
     EXPECT_FILES(files, result.files);
   }
@@ -258,7 +258,7 @@ TEST(TarselMap, BadHeaderLeavesMapCc2Empty) {
                          {"map.txt", row.map},
                          {"MAP-CC2", "an earlier result\r"}};
     const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + "aborting: no CC3-header: " + row.shown + "\r\n",
                  result.console);
     EXPECT_FILES(With(files, "MAP-CC2", ""), result.files);
@@ -287,8 +287,8 @@ TEST(TarselMap, LineEndsThatDoNotFitTheLayoutAreRefused) {
        "41 then LF, the old editor's layout, without any CR"},
       {WithLineEnds(kCc3Prologue + "&s\r\n" + kElementA + "\r\n#\r\n", "\r"), "map.txt",
        cc3Refused, "", "a CC3 map with CR line ends"},
-      {"10 map", "map.txt", runsOut, "41 map\r\r\r\r", "a map with neither CR nor LF is taken"},
-      {"", "\n10 map\rx\r", runsOut, "41\r\r\r\r",
+      {"10 map", "map.txt", runsOut, "", "a map with neither CR nor LF is taken"},
+      {"", "\n10 map\rx\r", runsOut, "",
        "a map from the console input is not searched ahead"},
   };
   for (const Row& row : rows) {
@@ -297,7 +297,7 @@ TEST(TarselMap, LineEndsThatDoNotFitTheLayoutAreRefused) {
                          {"map.txt", row.map},
                          {"MAP-CC2", "an earlier result\r"}};
     const RunResult result = RunTarsel(files, "table.txt\n" + row.mapName + "\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + row.console, result.console);
     EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
   }
@@ -309,31 +309,31 @@ TEST(TarselMap, SectionStartSearchRunsOut) {
   struct Row {
     std::string map;
     std::string console;  // after the map prompt
-    std::string output;
     const char* why;
   };
   const Row rows[] = {
       {kCc3Prologue + "free\r\n\r\n#not\r\n", kCc3Found + "&&&" + aborting,
-       kWrittenPrologue, "one & for every free line"},
-      {kCc3Prologue, kCc3Found + "&" + aborting, kWrittenPrologue,
-       "nothing after prologue line 4"},
-      {kCc2Prologue + "free\r\n", kCc2Found + "&&" + aborting, kWrittenPrologue,
+       "one & for every free line"},
+      {kCc3Prologue, kCc3Found + "&" + aborting, "nothing after prologue line 4"},
+      {kCc2Prologue + "free\r\n", kCc2Found + "&&" + aborting,
        "CC2 with CR LF ends: what follows the final CR LF is a line read"},
       {"41\rp2\rp3\r&p4\r", "valid CC2-header found ... and written\r\np2\r\np3\r\n&" + aborting,
-       "41\rp2\rp3\r&p4\r", "prologue line 4 is never the section-start line"},
+       "prologue line 4 is never the section-start line"},
       {kCc3Prologue + "free\r\n\x1a&late\r\n", kCc3Found + "&" + aborting,
-       kWrittenPrologue, "a Ctrl-Z hides the section-start line after it"},
+       "a Ctrl-Z hides the section-start line after it"},
       {"10 short\r\n",
        "valid CC3-header found ... and written\r\n\r\n\r\n&" + aborting,
-       "41 short\r\r\r\r", "a file shorter than its prologue"},
+       "a file shorter than its prologue"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    const Files files = {{"table.txt", kTable}, {"map.txt", row.map}};
+    const Files files = {{"table.txt", kTable},
+                         {"map.txt", row.map},
+                         {"MAP-CC2", "an earlier result\r"}};
     const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + row.console, result.console);
-    EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
+    EXPECT_FILES(With(files, "MAP-CC2", ""), result.files) << "left empty, not half written";
   }
 }
 
@@ -590,11 +590,6 @@ TEST(TarselFailure, Cases) {
        kTableLoaded + kMapPrompt + "Runtime error 005 at 0002:" +
            PlatformError("0015", "0005") + ".\r\n",
        5, With(kTableAndMap, "MAP-CC2", "<directory>"), "MAP-CC2 is a directory"},
-      {kTableAndMap, MakeSymbolicLink("/dev/full", "MAP-CC2"), "table.txt\nmap.txt\nno\n",
-       kTableLoaded + kMapPrompt + CollapseProgress(kCc3Conversion) +
-           "Runtime error 101 at 0004:" + PlatformError("001C", "0070") + ".\r\n",
-       101, With(kTableAndMap, "MAP-CC2", "-> /dev/full"),
-       "MAP-CC2 on a full disk fails when it is written out"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -708,6 +703,27 @@ TEST(TarselFailure, NotARegularFile) {
   }
 }
 
+// The same under the output's name: refused before anything is written,
+// rather than a wait for a FIFO's reader or a result that a device swallows.
+TEST(TarselFailure, OutputNameThatIsNotARegularFile) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    if (special.name == "sock") continue;  // a socket under MAP-CC2 is the case of the FIFO
+    SCOPED_TRACE(special.why);
+    const Prepare prepare = [&special](const std::string& directory) {
+      special.prepare(directory);
+      MakeSymbolicLink(special.name, "MAP-CC2")(directory);
+    };
+    const RunResult result = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nno\n", prepare);
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + "Runtime error 005 at 0002:" +
+                     special.platformError + ".\r\n",
+                 result.console);
+    Files left = With(kTableAndMap, "MAP-CC2", "-> " + special.name);
+    left.insert(special.shown.begin(), special.shown.end());
+    EXPECT_FILES(left, result.files);
+  }
+}
+
 // A table and a map reached through symbolic links are read as the files
 // they lead to.
 TEST(TarselRun, TableAndMapThroughSymbolicLinks) {
@@ -732,16 +748,17 @@ TEST(TarselRun, ClosedStandardStreams) {
   const Files completed = With(kTableAndMap, "MAP-CC2", kCc3Result);
   struct Row {
     std::vector<int> closed;
+    int exitStatus;
     std::string console;
     Files left;
     const char* why;
   };
   const Row rows[] = {
-      {{0}, kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n", kTableAndMap,
-       "no console input: the table read from it is empty"},
-      {{1}, "", completed, "no console output: the run completes"},
-      {{0, 1}, "", kTableAndMap, "neither"},
-      {{2}, kBeforeHeader + kCc3Conversion + kClosing + kStatistics, completed,
+      {{0}, 1, kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n",
+       kTableAndMap, "no console input: the table read from it is empty, which is refused"},
+      {{1}, 0, "", completed, "no console output: the run completes"},
+      {{0, 1}, 1, "", kTableAndMap, "neither"},
+      {{2}, 0, kBeforeHeader + kCc3Conversion + kClosing + kStatistics, completed,
        "no standard error output"},
   };
   for (const Row& row : rows) {
@@ -757,7 +774,7 @@ TEST(TarselRun, ClosedStandardStreams) {
     run.closedStreams = row.closed;
     run.timeLimit = std::chrono::seconds(10);
     const RunResult result = ::Run(run);
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(row.console, result.console);
     EXPECT_FILES(row.left, result.files);
   }
@@ -804,7 +821,7 @@ TEST(TarselMapAsOutput, BadHeaderKeepsTheMap) {
     for (const MapAsOutput& names : kMapAsOutput) {
       SCOPED_TRACE(names.why);
       const RunResult result = RunOnMapAsOutput(names, row.map, "no\n");
-      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_EQ(1, result.exitStatus) << "refused";
       EXPECT_BYTES(kBeforeHeader + row.console, result.console);
       EXPECT_FILES(Before(names, row.map), result.files);
     }
@@ -846,7 +863,7 @@ TEST(TarselMapAsOutput, SectionStartSearchRunningOutKeepsTheMap) {
   for (const MapAsOutput& names : kMapAsOutput) {
     SCOPED_TRACE(names.why);
     const RunResult result = RunOnMapAsOutput(names, map, "no\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + kCc3Found +
                      "&\r\naborting: end of input file reached, no \"&\"-line found\r\n",
                  result.console);
@@ -860,17 +877,18 @@ TEST(TarselMapAsOutput, AnswersReadFromMapCc2) {
   const std::string answers = "table.txt\nmap.txt\nno\n";
   struct Row {
     std::string map;
+    int exitStatus;
     std::string console;  // after the map prompt
     std::string left;     // in MAP-CC2
     const char* why;
   };
   const Row rows[] = {
-      {"11 not a map\r\n", "aborting: no CC3-header: 11 not a map\r\n", answers,
+      {"11 not a map\r\n", 1, "aborting: no CC3-header: 11 not a map\r\n", answers,
        "a header without a signature"},
-      {kCc3Prologue + "free\r\n",
+      {kCc3Prologue + "free\r\n", 1,
        kCc3Found + "&\r\naborting: end of input file reached, no \"&\"-line found\r\n", answers,
        "no section-start line"},
-      {kCc3Map, kCc3Conversion + kClosing, kCc3Result, "a completed run puts its result there"},
+      {kCc3Map, 0, kCc3Conversion + kClosing, kCc3Result, "a completed run puts its result there"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -879,7 +897,7 @@ TEST(TarselMapAsOutput, AnswersReadFromMapCc2) {
     run.files = {{"table.txt", kTable}, {"map.txt", row.map}, {"MAP-CC2", answers}};
     run.inputFile = "MAP-CC2";
     const RunResult result = ::Run(run);
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(kBeforeHeader + row.console, result.console);
     EXPECT_FILES(With(run.files, "MAP-CC2", row.left), result.files);
   }

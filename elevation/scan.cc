@@ -7,10 +7,10 @@ namespace {
 
 TextFile mapFile;
 
-// Ends the run at the header test, before any file is created.
+// Refuses the map at the header test, before any file is created.
 [[noreturn]] void AbortAtHeader() {
   CloseText(mapFile);
-  EndProgram();
+  EndRefused();
 }
 
 // Reads the header line, shows the layout it names and gives it; a header

@@ -169,7 +169,7 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kIntroduction + "aborting: no CC-header: " + row.shown + "\r\n",
                  CollapseProgress(result.console));
     EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
@@ -197,7 +197,7 @@ TEST(Vennick, LineEndsThatDoNotFitTheLayoutAreRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunVennick({{"map.txt", row.map}}, "map.txt\n0\n10\n");
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kIntroduction + row.console, result.console);
     EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
   }
@@ -450,10 +450,9 @@ TEST(Vennick, RunTimeFailures) {
        afterRange + "Runtime error 005 at 0002:" + PlatformError("0015", "0005") + ".\r\n", 5,
        {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "a directory under the output name"},
       {{{"map.txt", map}}, MakeSymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
-       afterRange + Counter(3) + "Runtime error 101 at 0004:" + PlatformError("001C", "0070") +
-           ".\r\n",
-       101,
-       {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}}, "a full disk"},
+       afterRange + "Runtime error 005 at 0002:" + PlatformError("000D", "0005") + ".\r\n", 5,
+       {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}},
+       "a device under the output name is refused before anything is written"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -493,16 +492,18 @@ TEST(Vennick, ClosedStandardStreams) {
       {"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("100") + "\r"}};
   struct Row {
     std::vector<int> closed;
+    int exitStatus;
     std::string console;
     Files left;
     const char* why;
   };
   const Row rows[] = {
-      {{0}, kIntroduction + "aborting: no CC-header: \r\n", {{"map.txt", map}},
-       "no console input: the map read from it is empty"},
-      {{1}, "", completed, "no console output: the run completes"},
-      {{0, 1}, "", {{"map.txt", map}}, "neither"},
-      {{2}, Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), completed, "no standard error output"},
+      {{0}, 1, kIntroduction + "aborting: no CC-header: \r\n", {{"map.txt", map}},
+       "no console input: the map read from it is empty, which is refused"},
+      {{1}, 0, "", completed, "no console output: the run completes"},
+      {{0, 1}, 1, "", {{"map.txt", map}}, "neither"},
+      {{2}, 0, Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), completed,
+       "no standard error output"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -517,7 +518,7 @@ TEST(Vennick, ClosedStandardStreams) {
     run.closedStreams = row.closed;
     run.timeLimit = std::chrono::seconds(10);
     const RunResult result = ::Run(run);
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.left, result.files);
   }
@@ -538,17 +539,18 @@ TEST(Vennick, InputNamedAsOutput) {
       EXPECT_FILES(row.after, result.files);
 
       // The same run on a copy of the input shows the same and leaves the
-      // same content under the output name. (A link under that name is
-      // written through there, but replaced by the result here.)
+      // same content under the output name, or in the file its link names.
       Files withCopy = row.files;
       withCopy["copy"] = row.files.begin()->second;
       RunResult onCopy = RunVennick(withCopy, "copy\n0\n100\n", row.prepare);
       EXPECT_EQ(0, onCopy.exitStatus);
       EXPECT_BYTES(onCopy.console, result.console);
       EXPECT_BYTES(withCopy["copy"], onCopy.files["copy"]);
-      std::string copyOutput = onCopy.files[outputName];
-      if (copyOutput.rfind("-> ", 0) == 0) copyOutput = onCopy.files[copyOutput.substr(3)];
-      EXPECT_BYTES(copyOutput, result.files.at(outputName));
+      const auto through = [&outputName](Files files) {
+        std::string output = files[outputName];
+        return output.rfind("-> ", 0) == 0 ? files[output.substr(3)] : output;
+      };
+      EXPECT_BYTES(through(onCopy.files), through(result.files));
     }
     {
       SCOPED_TRACE("a malformed answer");
@@ -566,11 +568,12 @@ TEST(Vennick, InputNamedAsOutput) {
                                             if (row.prepare) row.prepare(directory);
                                             cap.Apply();
                                           });
-      // Past the cap a write fails with EFBIG (27); Wine passes that on to
-      // the Windows programs as a general failure (31), code 162.
-      EXPECT_EQ(RunsUnderWine() ? 162 : 27, result.exitStatus);
+      // Past the cap a write fails with EFBIG (27), taken for a full disk;
+      // Wine passes it on to the Windows programs as a general failure
+      // (31), code 162.
+      EXPECT_EQ(RunsUnderWine() ? 162 : 101, result.exitStatus);
       EXPECT_BYTES(upToRange + kAskRange + Counter(11) + "Runtime error " +
-                        PlatformError("027", "162") + " at 0004:" +
+                        PlatformError("101", "162") + " at 0004:" +
                         PlatformError("001B", "001F") + ".\r\n", CollapseProgress(result.console));
       EXPECT_FILES(row.before, result.files);
     }

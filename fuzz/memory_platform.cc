@@ -65,19 +65,20 @@ int OpenForReading(const char*, Handle& handle, FileIdentity& identity) {
 
 FileIdentity IdentityOf(Handle handle) { return {1, static_cast<uint64_t>(handle)}; }
 
-int FindIdentity(const char*, FileIdentity&, bool& found) {
-  found = false;
+int FindOutputPlace(const char* name, OutputPlace& place) {
+  place = {};
+  std::snprintf(place.path, sizeof place.path, "%s", name);
   return 0;
 }
 
-int CreateForWriting(const char*, Handle& handle) {
+int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
+  std::snprintf(scratchName, static_cast<size_t>(size), "%s.part", place.path);
   handle = kOutputFile;
   return 0;
 }
 
-int CreateScratch(const char* name, char* scratchName, int size, Handle& handle) {
-  std::snprintf(scratchName, static_cast<size_t>(size), "%s.part", name);
-  handle = kOutputFile;
+int Truncate(Handle) {
+  written.clear();
   return 0;
 }
 

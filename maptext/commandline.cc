@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kUsageEnd[] = {
     "  --help     show this text and end",
     "  --version  show the version and end",
+    "Exit status: 0 the result is written, 1 the input was refused (a bad",
+    "header or table), 2 to 254 a run-time failure (its code), 255 Ctrl-C.",
     "More in the README: /usr/share/doc/maptext-tools/README.md (Debian",
     "package), or README.txt beside the program (Windows zip).",
 };

@@ -14,8 +14,9 @@ namespace platform {
 
 // Sets up the console handles, with the null device in place of a
 // missing one, and the handling of interrupts: Ctrl-C, and the requests
-// to end (on POSIX systems SIGTERM and SIGHUP; on Windows the console's
-// close, logoff and shutdown events).
+// to end (on POSIX systems every signal that would end the process and
+// can be caught; on Windows the console's close, logoff and shutdown
+// events). A write past a file size limit fails as a write does.
 int Start(Handle& consoleIn, Handle& consoleOut);
 
 // True once the user has interrupted the program.
@@ -29,17 +30,21 @@ int OpenForReading(const char* name, Handle& handle, FileIdentity& identity);
 // The identity of the console input.
 FileIdentity IdentityOf(Handle handle);
 
-// The identity of the file `name`, with `found` false when there is no
-// file of that name. Gives the platform's error when it cannot tell.
-int FindIdentity(const char* name, FileIdentity& identity, bool& found);
+// Finds where an output named `name` goes: the file that the name leads
+// to, symbolic links followed, whether it exists, and what a replacement
+// keeps of it. An existing name that is not a regular file (a directory, a
+// FIFO, a device) is refused, and so is an existing file that the user may
+// not write. Gives the platform's error when it cannot tell.
+int FindOutputPlace(const char* name, OutputPlace& place);
 
-// Creates or empties `name` for writing.
-int CreateForWriting(const char* name, Handle& handle);
+// Creates a new file beside `place`, to be written and then put in its
+// place, with its name in `scratchName` (at most `size` bytes). It gets
+// the permissions of the file it is to replace (and its owner, where the
+// platform allows), or those of a new file.
+int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle);
 
-// Creates a new file to be written in place of `name`, with its name in
-// `scratchName` (at most `size` bytes).
-int CreateScratch(const char* name, char* scratchName, int size,
-                  Handle& handle);
+// Empties a file open for writing.
+int Truncate(Handle handle);
 
 // Reads at most `size` bytes; `got` is 0 at the end. A read interrupted by
 // the user gives back with Interrupted() true.
@@ -61,8 +66,9 @@ int Flush(Handle handle);
 
 int Close(Handle handle);
 
-// Puts `scratchName` in place of `name`.
-int Replace(const char* scratchName, const char* name);
+// Puts `scratchName` in place of `path`, as one step: whoever opens
+// `path` finds the old file or the new one, never a part of either.
+int Replace(const char* scratchName, const char* path);
 
 void Remove(const char* name);
 

@@ -16,9 +16,12 @@
 namespace platform {
 namespace {
 
-// The signals that end a run the way Ctrl-C does: the user's interrupt,
-// a request to terminate, and the hang-up of the terminal.
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a run the way Ctrl-C does: the user's interrupt
+// and every other signal whose default action ends the process and that
+// can be caught (a request to terminate, the hang-up of the terminal,
+// Ctrl-\, the timers, a CPU limit).
+constexpr int kInterruptSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 // Set by the interrupt handler to the signal that came first, read by
 // every loop that can take long and by the way out.
@@ -58,13 +61,6 @@ int Open(const char* name, int flags, int& descriptor) {
   return descriptor < 0 ? errno : 0;
 }
 
-int OpenNew(const char* name, int flags, Handle& handle) {
-  int descriptor = -1;
-  if (const int error = Open(name, flags | O_WRONLY | O_CREAT, descriptor)) return error;
-  handle = descriptor;
-  return 0;
-}
-
 // Why a file opened for reading cannot be read as a text file: only a
 // regular file has an end and can be read again from its first byte.
 // Linux opens a directory for reading; a FIFO, a device and the like are
@@ -75,6 +71,26 @@ int RefusalOf(const struct stat& status) {
 }
 
 int ErrorOf(int result) { return result == 0 ? 0 : errno; }
+
+// Follows the symbolic links from `name` to the name of the file they lead
+// to, which need not exist, into `path`: an output under a link goes to
+// that file, and the link stays.
+int FollowLinks(const char* name, char (&path)[kPlacePathSize]) {
+  if (std::strlen(name) >= sizeof path) return ENAMETOOLONG;
+  std::strcpy(path, name);
+  for (int hop = 0; hop < 40; ++hop) {
+    char target[kPlacePathSize];
+    const ssize_t length = readlink(path, target, sizeof target - 1);
+    if (length < 0) return errno == EINVAL || errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    target[length] = '\0';
+    // A relative target is relative to the directory of the link.
+    const char* slash = std::strrchr(path, '/');
+    const size_t kept = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+    if (kept + static_cast<size_t>(length) >= sizeof path) return ENAMETOOLONG;
+    std::memcpy(path + kept, target, static_cast<size_t>(length) + 1);
+  }
+  return ELOOP;
+}
 
 }  // namespace
 
@@ -102,8 +118,8 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   sigemptyset(&action.sa_mask);
   for (const int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
   for (const int signal : kInterruptSignals) {
-    // A hangup or termination that the caller chose to ignore (nohup) stays
-    // ignored; Ctrl-C at the console is the user's own.
+    // A signal that the caller chose to ignore (nohup ignores the hangup)
+    // stays ignored; Ctrl-C at the console is the user's own.
     struct sigaction inherited {};
     if (signal != SIGINT && sigaction(signal, nullptr, &inherited) == 0 &&
         inherited.sa_handler == SIG_IGN) {
@@ -111,8 +127,10 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
     }
     sigaction(signal, &action, nullptr);
   }
-  // A console output nobody reads is a failed write, not a silent death.
+  // A console output nobody reads, and a file past its size limit, are
+  // failed writes, not a silent death.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   return 0;
 }
 
@@ -145,31 +163,54 @@ FileIdentity IdentityOf(Handle handle) {
   return IdentityOf(status);
 }
 
-int FindIdentity(const char* name, FileIdentity& identity, bool& found) {
-  found = false;
+int FindOutputPlace(const char* name, OutputPlace& place) {
+  place = {};
+  if (const int error = FollowLinks(name, place.path)) return error;
   struct stat status;
-  if (stat(name, &status) != 0) {
-    // No file of that name: there is nothing an output could overwrite.
+  if (stat(place.path, &status) != 0) {
+    // No file of that name: the result is a new file.
     return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
   }
-  found = true;
-  identity = IdentityOf(status);
+  if (const int refusal = RefusalOf(status)) return refusal;
+  // The result would take the place of a file that the user keeps from
+  // being written.
+  if (access(place.path, W_OK) != 0) return errno;
+  place.exists = true;
+  place.identity = IdentityOf(status);
+  place.mode = static_cast<uint32_t>(status.st_mode & 07777);
+  place.owner = static_cast<uint32_t>(status.st_uid);
+  place.group = static_cast<uint32_t>(status.st_gid);
   return 0;
 }
 
-int CreateForWriting(const char* name, Handle& handle) {
-  return OpenNew(name, O_TRUNC, handle);
-}
-
-int CreateScratch(const char* name, char* scratchName, int size,
-                  Handle& handle) {
+int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
+  int descriptor = -1;
+  const int kept = ScratchStemLength(place.path, '/');
   for (int attempt = 0;; ++attempt) {
-    std::snprintf(scratchName, static_cast<size_t>(size), "%s.%d-%d.part", name,
+    std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%d-%d.part", kept, place.path,
                   static_cast<int>(getpid()), attempt);
-    const int error = OpenNew(scratchName, O_EXCL, handle);
+    const int error = Open(scratchName, O_WRONLY | O_CREAT | O_EXCL, descriptor);
+    if (error == 0) break;
     if (error != EEXIST) return error;
   }
+  if (place.exists) {
+    // The owner where the system allows it, then the permission bits,
+    // which a change of owner can clear.
+    if (fchown(descriptor, static_cast<uid_t>(place.owner), static_cast<gid_t>(place.group)) != 0) {
+      // Only the superuser may give a file away: the result is the user's.
+    }
+    if (fchmod(descriptor, static_cast<mode_t>(place.mode)) != 0) {
+      const int error = errno;
+      close(descriptor);
+      unlink(scratchName);
+      return error;
+    }
+  }
+  handle = descriptor;
+  return 0;
 }
+
+int Truncate(Handle handle) { return ErrorOf(ftruncate(static_cast<int>(handle), 0)); }
 
 int Read(Handle handle, unsigned char* data, int size, int& got) {
   const ssize_t result = Retrying(
@@ -212,8 +253,8 @@ int Flush(Handle handle) { return ErrorOf(fsync(static_cast<int>(handle))); }
 
 int Close(Handle handle) { return ErrorOf(close(static_cast<int>(handle))); }
 
-int Replace(const char* scratchName, const char* name) {
-  return ErrorOf(rename(scratchName, name));
+int Replace(const char* scratchName, const char* path) {
+  return ErrorOf(rename(scratchName, path));
 }
 
 void Remove(const char* name) { unlink(name); }
@@ -231,6 +272,8 @@ int FailureCodeOf(int error, const char* name) {
       // A socket, or a device without its driver, cannot be opened.
       {ENXIO, kAccessDenied},
       {ENOSPC, kDiskWriteError},   {EDQUOT, kDiskWriteError},
+      // A file past the size that the system or a limit allows.
+      {EFBIG, kDiskWriteError},
       {EIO, kGeneralDeviceFailure},
   };
   int code = error;

@@ -1,6 +1,7 @@
 // The plain types that the operating-system boundary and the text-file
-// layer share: the handle of an open file, the identity of a file, and the
-// most that one read or write asks of the platform.
+// layer share: the handle of an open file, the identity of a file, the
+// place an output goes to, and the most that one read or write asks of
+// the platform.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,35 @@ struct FileIdentity {
 // The size of a text file's buffer: no read or write of the text-file
 // layer asks the platform for more.
 inline constexpr int kFileBufferSize = 1 << 16;
+
+// Room for the path of an output's place, and for the ".PID-N.part" that
+// its scratch file adds.
+inline constexpr int kPlacePathSize = 4096;
+inline constexpr int kScratchNameSize = kPlacePathSize + 32;
+
+// How much of `path` begins the name of its scratch file: all of it, but
+// for a last part so long that the scratch name would pass the 255
+// characters a name may have. `separator` ends the folders of a path
+// (also '/' on Windows).
+inline int ScratchStemLength(const char* path, char separator) {
+  constexpr int kLongestStem = 200;
+  int length = 0;
+  int partStart = 0;
+  for (; path[length] != '\0'; ++length) {
+    if (path[length] == '/' || path[length] == separator) partStart = length + 1;
+  }
+  return length - partStart > kLongestStem ? partStart + kLongestStem : length;
+}
+
+// Where an output goes: the file that its name leads to, symbolic links
+// followed, and what its replacement keeps of it. Filled by the platform
+// and read back by it; the text-file layer only keeps it and looks at
+// `exists` and `identity`.
+struct OutputPlace {
+  char path[kPlacePathSize] = {};  // the file that receives the result
+  bool exists = false;             // false: the result is a new file
+  FileIdentity identity;           // of the existing file
+  uint32_t mode = 0;               // its permission bits, or its attributes
+  uint32_t owner = 0;              // its owner and group, where the platform has them
+  uint32_t group = 0;
+};

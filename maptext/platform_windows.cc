@@ -96,14 +96,6 @@ int StandardHandle(DWORD which, DWORD access, Handle& handle) {
   return 0;
 }
 
-int OpenNew(const char* name, DWORD disposition, Handle& handle) {
-  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  handle = ToHandle(file);
-  return 0;
-}
-
 // A read of the console input, which comes back early when the user
 // interrupts.
 int ReadFromConsoleInput(unsigned char* data, int size, int& got) {
@@ -240,43 +232,71 @@ FileIdentity IdentityOf(Handle handle) {
   return {id.VolumeSerialNumber & 0xFFFFFFFFu, file};
 }
 
-int FindIdentity(const char* name, FileIdentity& identity, bool& found) {
-  found = false;
+int FindOutputPlace(const char* name, OutputPlace& place) {
+  place = {};
+  if (std::strlen(name) >= sizeof place.path) return ERROR_FILENAME_EXCED_RANGE;
+  std::strcpy(place.path, name);
   // Names are compared by the file they lead to: Windows takes them in any
   // case, and a second name can be a link.
   const HANDLE file = CreateFileA(
       name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    // No file of that name: there is nothing an output could overwrite.
+    // No file of that name: the result is a new file. Wine cannot open a
+    // Unix device or FIFO that way at all, which is no file either.
     const int error = LastError();
+    if (error == ERROR_INVALID_PARAMETER) return ERROR_ACCESS_DENIED;
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
   }
-  // A device holds no content that an output could overwrite.
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    return 0;
-  }
+  // A device, a directory or a read-only file cannot take the result.
   BY_HANDLE_FILE_INFORMATION information;
-  found = GetFileInformationByHandle(file, &information) != 0;
-  const int error = found ? 0 : LastError();
+  int error = GetFileType(file) != FILE_TYPE_DISK ? ERROR_ACCESS_DENIED : 0;
+  if (error == 0 && !GetFileInformationByHandle(file, &information)) error = LastError();
+  if (error == 0 && (information.dwFileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    error = ERROR_ACCESS_DENIED;
+  }
+  // The file's own path: through a symbolic link the result goes to the
+  // file it names, and the link stays.
+  if (error == 0 &&
+      GetFinalPathNameByHandleA(file, place.path, sizeof place.path, FILE_NAME_NORMALIZED) >=
+          sizeof place.path) {
+    error = ERROR_FILENAME_EXCED_RANGE;
+  }
   CloseHandle(file);
-  if (found) identity = IdentityOf(information);
-  return error;
+  if (error != 0) return error;
+  place.exists = true;
+  place.identity = IdentityOf(information);
+  place.mode = information.dwFileAttributes;
+  return 0;
 }
 
-int CreateForWriting(const char* name, Handle& handle) {
-  return OpenNew(name, CREATE_ALWAYS, handle);
-}
-
-int CreateScratch(const char* name, char* scratchName, int size,
-                  Handle& handle) {
+int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
+  // The attributes that a replaced file keeps; its access rights come
+  // from its folder, as those of a new file do.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = place.exists && (place.mode & kKept) != 0 ? place.mode & kKept
+                                                                     : FILE_ATTRIBUTE_NORMAL;
+  const int kept = ScratchStemLength(place.path, '\\');
   for (int attempt = 0;; ++attempt) {
-    std::snprintf(scratchName, static_cast<size_t>(size), "%s.%lu-%d.part", name,
+    std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%lu-%d.part", kept, place.path,
                   static_cast<unsigned long>(GetCurrentProcessId()), attempt);
-    const int error = OpenNew(scratchName, CREATE_NEW, handle);
+    const HANDLE file = CreateFileA(scratchName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle = ToHandle(file);
+      return 0;
+    }
+    const int error = LastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
   }
+}
+
+int Truncate(Handle handle) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(FromHandle(handle), start, nullptr, FILE_BEGIN)) return LastError();
+  return ErrorOf(SetEndOfFile(FromHandle(handle)));
 }
 
 int Read(Handle handle, unsigned char* data, int size, int& got) {
@@ -319,8 +339,10 @@ int Flush(Handle handle) { return ErrorOf(FlushFileBuffers(FromHandle(handle)));
 
 int Close(Handle handle) { return ErrorOf(CloseHandle(FromHandle(handle))); }
 
-int Replace(const char* scratchName, const char* name) {
-  return ErrorOf(MoveFileExA(scratchName, name,
+int Replace(const char* scratchName, const char* path) {
+  // Another program that holds `path` open without allowing its deletion
+  // keeps it in place: access denied or a sharing violation, both 5.
+  return ErrorOf(MoveFileExA(scratchName, path,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 

@@ -206,12 +206,13 @@ void FinishOpening(TextFile& file, FileMode mode) {
   if (file.scratchName[0] != '\0') RememberOutputAside(file.handle, file.scratchName);
 }
 
-// Writes out and closes the platform file of `file`, and puts an output
-// written aside in place of its name.
+// Writes out and closes the platform file of `file`; an output is made
+// durable first, so that a crash cannot leave a part of it in place of an
+// earlier file, and then put in place.
 void CloseHandle(TextFile& file) {
-  if (file.mode == FileMode::Writing) WriteOut(file);
-  const bool putInPlace = file.scratchName[0] != '\0';
-  if (putInPlace) {
+  const bool output = file.mode == FileMode::Writing;
+  if (output) {
+    WriteOut(file);
     if (const int error = platform::Flush(file.handle)) {
       FailWithError(error, FailureSite::Replacing);
     }
@@ -219,12 +220,10 @@ void CloseHandle(TextFile& file) {
   const int error = platform::Close(file.handle);
   file.handle = -1;
   if (error != 0) FailWithError(error, FailureSite::Closing);
-  if (putInPlace) {
-    // Ctrl-C while the output was written out: the input stays in place.
+  if (output) {
+    // Ctrl-C while the output was written out: the earlier file stays.
     CheckInterrupt();
-    PlatformName name;
-    PlatformNameOf(file, name);
-    if (const int error = platform::Replace(file.scratchName, name)) {
+    if (const int error = platform::Replace(file.scratchName, file.place.path)) {
       FailWithError(error, FailureSite::Replacing);
     }
     file.scratchName[0] = '\0';
@@ -292,17 +291,15 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   WriteOut(consoleOutput);
   PlatformName platformName;
   StartOpening(file, name, platformName);
-  bool writeAside = false;
-  int error = CheckInputOfThisRun(platformName, writeAside);
+  int error = platform::FindOutputPlace(platformName, file.place);
   if (error == 0) {
-    error = writeAside ? platform::CreateScratch(platformName, file.scratchName,
-                                                 kScratchNameSize, file.handle)
-                       : platform::CreateForWriting(platformName, file.handle);
+    error = platform::CreateScratch(file.place, file.scratchName, kScratchNameSize, file.handle);
   }
   if (error != 0) {
     file.scratchName[0] = '\0';
     FailWithError(error, FailureSite::CreateForWriting, platformName);
   }
+  file.replacesInput = file.place.exists && IsInputOfThisRun(file.place.identity);
   FinishOpening(file, FileMode::Writing);
 }
 
@@ -313,12 +310,20 @@ void CloseText(TextFile& file) {
 }
 
 void AbandonText(TextFile& file) {
-  if (file.scratchName[0] == '\0') {
+  if (file.mode != FileMode::Writing) {
     CloseText(file);
     return;
   }
-  DropOutputAside(file.handle, file.scratchName);
-  MarkClosed(file);
+  if (file.replacesInput) {
+    DropOutputAside(file.handle, file.scratchName);
+    MarkClosed(file);
+    return;
+  }
+  file.count = 0;
+  if (const int error = platform::Truncate(file.handle)) {
+    FailWithError(error, FailureSite::Writing);
+  }
+  CloseText(file);
 }
 
 bool AtEndOfText(TextFile& file) {
@@ -402,8 +407,16 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
   platform::Exit(code);
 }
 
-void EndProgram() {
+namespace {
+
+[[noreturn]] void EndWith(int status) {
   WriteOut(consoleOutput);
   DropOutputsAside();
-  platform::Exit(kExitNormal);
+  platform::Exit(status);
 }
+
+}  // namespace
+
+void EndProgram() { EndWith(kExitNormal); }
+
+void EndRefused() { EndWith(kExitRefused); }

@@ -62,9 +62,6 @@ enum class FileMode : uint8_t { Closed, Reading, Writing };
 // current during a long pass.
 enum class FileRole : uint8_t { File, ConsoleInput, ConsoleOutput };
 
-// A name and the ".PID-N.part" that writing aside puts behind it.
-inline constexpr int kScratchNameSize = kMaxTextLength + 32;
-
 // A text file variable. Reads and writes go through `buffer`, so one
 // character costs no platform call.
 struct TextFile {
@@ -78,7 +75,9 @@ struct TextFile {
   bool readsConsole = false;         // opened with an empty name: reads the console input
   bool platformEnded = false;        // the platform reported the end; never read again
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
-  char scratchName[kScratchNameSize] = {};  // while writing in place of an input: the file written
+  char scratchName[kScratchNameSize] = {};  // while writing: the file written, until put in place
+  OutputPlace place;                 // writing: where the result goes
+  bool replacesInput = false;        // writing: the result takes the place of a file the run read
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read
   int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
@@ -105,20 +104,23 @@ void OpenTextForReading(TextFile& file, const ShortText& name);
 // no file, which is failure 2.
 void OpenTextForReading(TextFile& file, const FileName& name);
 
-// Creates the file `name`, or empties it, and opens it for writing. When
-// `name` is a file that the run has read from (open or closed by now, the
-// console input included), the output is written aside and put in its
-// place only by CloseText, so the input stays readable and survives any
-// ending before that. A failure does not come back.
+// Opens a new output that is to take the place of the file `name`: it is
+// written under a scratch name beside the file that `name` leads to
+// (through symbolic links), and only CloseText puts it in place, so that
+// until then the file of that name stays as it was, also when the run
+// reads it. An existing file that is not a regular file, or that the user
+// may not write, is refused. A failure does not come back.
 void CreateTextForWriting(TextFile& file, const ShortText& name);
 
-// Closes `file`; a file open for writing is first written out (and, when
-// written aside, put in place). A failure does not come back.
+// Closes `file`; a file open for writing is first written out, made
+// durable and put in place. A failure does not come back.
 void CloseText(TextFile& file);
 
-// Closes a file open for writing whose content is incomplete: what was
-// written is written out, except when the file was to take the place of an
-// input, which then stays as it was. A failure does not come back.
+// Closes an output whose text is not to be kept. When it would replace a
+// file that the run has read from (open or closed by now, the console
+// input included), that file stays as it was; otherwise an empty file is
+// put in place, so that no earlier result is taken for this run's. A
+// failure does not come back.
 void AbandonText(TextFile& file);
 
 // True when no character is left or the next one is Ctrl-Z; consumes
@@ -174,9 +176,14 @@ void CheckInterrupt();
 [[noreturn]] void ReportRunTimeFailure(int code, FailureSite site,
                                        int platformError = 0);
 
-// Shows pending console output and ends the program with status 0: the
-// normal end and every abort a program decides itself.
+// Shows pending console output and ends the program with status 0, the
+// normal end; outputs not put in place by now are removed.
 [[noreturn]] void EndProgram();
+
+// Shows pending console output and ends the program with status 1: the
+// end of a run that a program refuses itself (a bad header, a bad table).
+// Outputs not put in place by now are removed.
+[[noreturn]] void EndRefused();
 
 // The failure code for the platform's error number `platformError` met
 // while opening or creating `name` (`name` decides between 2 and 3).

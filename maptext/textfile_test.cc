@@ -240,11 +240,14 @@ TEST_F(TextFileTest, AbandonTextOverOpenInputLeavesInputAsItWas) {
                              std::filesystem::directory_iterator()));
 }
 
-TEST_F(TextFileTest, AbandonTextWritesOutOrdinaryFile) {
+TEST_F(TextFileTest, AbandonTextPutsAnEmptyFileInPlace) {
+  WriteWhole("out.txt", "an earlier result");
   CreateTextForWriting(file_, Text("out.txt"));
-  WriteText(file_, "so far");
+  WriteText(file_, std::string(kFileBufferSize + 10, 'x'));
   AbandonText(file_);
-  EXPECT_EQ("so far", ReadWhole("out.txt"));
+  EXPECT_EQ("", ReadWhole("out.txt")) << "also what had been written out";
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator("."),
+                             std::filesystem::directory_iterator()));
 }
 
 TEST_F(TextFileTest, FailureCodeOfCases) {
@@ -274,6 +277,7 @@ TEST_F(TextFileTest, FailureCodeOfCases) {
       {ENXIO, "x", 5, "a socket cannot be opened: denied"},
       {ENOSPC, nullptr, 101, "a full disk"},
       {EDQUOT, nullptr, 101, "a full quota"},
+      {EFBIG, nullptr, 101, "a file past its size limit"},
       {EIO, nullptr, 162, "an input/output error is a general device failure"},
       {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
       {EBADF, nullptr, EBADF, "any other error keeps its own number"},
@@ -436,6 +440,15 @@ void RunWithoutFreeFiles() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// Writes past `bytes` fail with EFBIG, which the programs take for a full
+// disk: the signal that the limit would send is ignored.
+void RunWithFileSizeLimit(rlim_t bytes) {
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // The failure line begins where the prompt left the cursor.
 void AfterPrompt(void (*operation)()) {
   StartConsoleOnFiles();
@@ -472,12 +485,16 @@ TEST_F(ConsoleDeathTest, FailedFileOperationCases) {
        "Runtime error 003 at 0002:0002.\r\n", "creating in a missing directory"},
       {[] { RunAsNobody(); CreateTextForWriting(childFile, Text("readonly.txt")); }, 5,
        "Runtime error 005 at 0002:000D.\r\n", "a read-only file"},
+      {[] { CreateTextForWriting(childFile, Text("/dev/full")); }, 5,
+       "Runtime error 005 at 0002:000D.\r\n", "a device under the output name"},
       {[] {
-         CreateTextForWriting(childFile, Text("/dev/full"));
-         WriteText(childFile, "abc");
+         CreateTextForWriting(childFile, Text("out.txt"));
+         // The console file stays below the limit.
+         WriteText(childFile, std::string(100, 'x'));
+         RunWithFileSizeLimit(50);
          CloseText(childFile);
        },
-       101, "Runtime error 101 at 0004:001C.\r\n", "a full disk"},
+       101, "Runtime error 101 at 0004:001B.\r\n", "a write past the file size limit"},
       {[] { ReadChar(childFile); }, 104, "Runtime error 104 at 0003:0000.\r\n",
        "reading a file that is not open"},
       {[] { WriteText(childFile, "x"); }, 105, "Runtime error 105 at 0004:0000.\r\n",

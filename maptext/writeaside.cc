@@ -36,15 +36,11 @@ void RememberInput(const FileIdentity& identity) {
   if (inputsReadCount < kMaxInputsRead) inputsRead[inputsReadCount++] = identity;
 }
 
-int CheckInputOfThisRun(const char* name, bool& isInput) {
-  isInput = false;
-  FileIdentity target;
-  bool found = false;
-  if (const int error = platform::FindIdentity(name, target, found)) return error;
-  for (int i = 0; found && i < inputsReadCount; ++i) {
-    if (SameFile(inputsRead[i], target)) isInput = true;
+bool IsInputOfThisRun(const FileIdentity& identity) {
+  for (int i = 0; i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], identity)) return true;
   }
-  return 0;
+  return false;
 }
 
 void RememberOutputAside(platform::Handle& handle, char* scratchName) {
@@ -63,7 +59,7 @@ void ForgetOutputAside(const char* scratchName) {
 }
 
 void DropOutputAside(platform::Handle handle, char* scratchName) {
-  platform::Close(handle);
+  if (handle != -1) platform::Close(handle);
   platform::Remove(scratchName);
   scratchName[0] = '\0';
 }

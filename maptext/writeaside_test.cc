@@ -15,11 +15,11 @@ namespace {
 
 using WriteAsideTest = InFreshDirectory;
 
-// Whether `name` counts as an input of this run.
+// Whether the file that `name` leads to counts as an input of this run.
 bool IsInput(const char* name) {
-  bool isInput = true;
-  EXPECT_EQ(0, CheckInputOfThisRun(name, isInput));
-  return isInput;
+  OutputPlace place;
+  EXPECT_EQ(0, platform::FindOutputPlace(name, place));
+  return place.exists && IsInputOfThisRun(place.identity);
 }
 
 // One test only: the inputs remembered stay for the whole process, and a
@@ -38,11 +38,10 @@ TEST_F(WriteAsideTest, InputsAreToldByIdentity) {
   EXPECT_FALSE(IsInput("other.txt")) << "a file the run has not read";
   EXPECT_FALSE(IsInput("missing.txt")) << "no file of that name";
   // A volume that the platform could not tell (0) is taken for any.
-  FileIdentity other;
-  bool found = false;
-  ASSERT_EQ(0, platform::FindIdentity("other.txt", other, found));
-  ASSERT_TRUE(found);
-  RememberInput({0, other.file});
+  OutputPlace other;
+  ASSERT_EQ(0, platform::FindOutputPlace("other.txt", other));
+  ASSERT_TRUE(other.exists);
+  RememberInput({0, other.identity.file});
   EXPECT_TRUE(IsInput("other.txt")) << "the same file, its volume not told";
 }
 
@@ -51,8 +50,12 @@ TEST_F(WriteAsideTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
   platform::Handle dropped = -1;
   char keptName[64];
   char droppedName[64];
-  ASSERT_EQ(0, platform::CreateScratch("kept.txt", keptName, sizeof keptName, kept));
-  ASSERT_EQ(0, platform::CreateScratch("dropped.txt", droppedName, sizeof droppedName, dropped));
+  OutputPlace keptPlace;
+  OutputPlace droppedPlace;
+  ASSERT_EQ(0, platform::FindOutputPlace("kept.txt", keptPlace));
+  ASSERT_EQ(0, platform::FindOutputPlace("dropped.txt", droppedPlace));
+  ASSERT_EQ(0, platform::CreateScratch(keptPlace, keptName, sizeof keptName, kept));
+  ASSERT_EQ(0, platform::CreateScratch(droppedPlace, droppedName, sizeof droppedName, dropped));
   const std::string keptFile = keptName;
   const std::string droppedFile = droppedName;
   RememberOutputAside(kept, keptName);

@@ -327,20 +327,23 @@ TEST_F(FullDisk, FailsWith101AndKeepsTheInput) {
     const char* program;
     Files files;
     std::string input;
-    std::string output;
-    bool outputIsInput;
     const char* why;
   };
   const std::string table = "t\r\n&\r\nn\t0\t0\td\r\n#\r\n";
+  const std::string earlier = "an earlier result\r";
   const Row rows[] = {
-      {VENNICK_PATH, {{"map.txt", kLargeCc2Map}}, "map.txt\n0\n10\n", "MAPE-CC2", false,
+      {VENNICK_PATH, {{"map.txt", kLargeCc2Map}}, "map.txt\n0\n10\n",
        "Vennick writing MAPE-CC2 beside the map"},
-      {VENNICK_PATH, {{"MAPE-CC2", kLargeCc2Map}}, "MAPE-CC2\n0\n10\n", "MAPE-CC2", true,
+      {VENNICK_PATH, {{"map.txt", kLargeCc2Map}, {"MAPE-CC2", earlier}}, "map.txt\n0\n10\n",
+       "Vennick over an earlier MAPE-CC2"},
+      {VENNICK_PATH, {{"MAPE-CC2", kLargeCc2Map}}, "MAPE-CC2\n0\n10\n",
        "Vennick with the map named MAPE-CC2"},
       {TARSEL_PATH, {{"table.txt", table}, {"map.txt", kLargeCc2Map}}, "table.txt\nmap.txt\nno\n",
-       "MAP-CC2", false, "Tarsel writing MAP-CC2 beside the map"},
+       "Tarsel writing MAP-CC2 beside the map"},
+      {TARSEL_PATH, {{"table.txt", table}, {"map.txt", kLargeCc2Map}, {"MAP-CC2", earlier}},
+       "table.txt\nmap.txt\nno\n", "Tarsel over an earlier MAP-CC2"},
       {TARSEL_PATH, {{"table.txt", table}, {"MAP-CC2", kLargeCc2Map}}, "table.txt\nMAP-CC2\nno\n",
-       "MAP-CC2", true, "Tarsel with the map named MAP-CC2"},
+       "Tarsel with the map named MAP-CC2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -349,16 +352,9 @@ TEST_F(FullDisk, FailsWith101AndKeepsTheInput) {
     const std::string line = "Runtime error 101 at 0004:001C.\r\n";
     ASSERT_GE(result.console.size(), line.size());
     EXPECT_BYTES(line, result.console.substr(result.console.size() - line.size()));
-    if (row.outputIsInput) {
-      // The map is all there, and the scratch copy is gone.
-      EXPECT_FILES(row.files, result.files);
-    } else {
-      for (const auto& [name, content] : row.files) EXPECT_BYTES(content, result.files.at(name));
-      ASSERT_EQ(1u, result.files.count(row.output));
-      EXPECT_EQ(row.files.size() + 1, result.files.size());
-      // The disk held a part of the output, less than all of it.
-      EXPECT_GT(result.files.at(row.output).size(), 0u);
-    }
+    // Every file is as it was, an earlier output whole, no new output is
+    // left half written, and the scratch copy is gone.
+    EXPECT_FILES(row.files, result.files);
   }
 }
 
@@ -376,10 +372,10 @@ TEST(TableNamedAsOutput, KeptUnlessTheRunCompletes) {
   const std::string table = "t\r\n&\r\nn\t0\t5\td\r\n#\r\n";
   const std::string map = "10\n2\n3\n4\n5\n6\n7\n&\ne\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t3\n#\n";
   const Row rows[] = {
-      {{{"MAP-CC2", table}, {"map.txt", "11 no map\r\n"}}, {}, "MAP-CC2\nmap.txt\nno\n", 0, false,
+      {{{"MAP-CC2", table}, {"map.txt", "11 no map\r\n"}}, {}, "MAP-CC2\nmap.txt\nno\n", 1, false,
        "a map without a header signature"},
       {{{"MAP-CC2", table}, {"map.txt", "10\n2\n3\n4\n5\n6\n7\nfree\n"}}, {},
-       "MAP-CC2\nmap.txt\nno\n", 0, false, "a map without a section-start line"},
+       "MAP-CC2\nmap.txt\nno\n", 1, false, "a map without a section-start line"},
       {{{"MAP-CC2", table}}, {}, "MAP-CC2\nmap.txt\nno\n", 2, false, "a missing map"},
       {{{"MAP-CC2", table}}, MakeDirectory("maps"), "MAP-CC2\nmaps\nno\n", 5, false,
        "a directory named as the map"},
@@ -401,41 +397,55 @@ TEST(TableNamedAsOutput, KeptUnlessTheRunCompletes) {
   }
 }
 
-// A replaced output gets the mode that a newly created file would have had,
-// whatever mode the input under its name had.
-TEST(ReplacedOutput, HasTheModeOfANewFile) {
+// A replaced output keeps the permission bits of the file it replaces,
+// whatever the umask, and its owner where the run may give it away (as
+// the superuser).
+TEST(ReplacedOutput, KeepsTheModeAndOwnerOfTheFileItReplaces) {
   struct Row {
     mode_t umask;
     mode_t inputMode;
   };
-  const Row rows[] = {{022, 0600}, {077, 0644}, {002, 0400}, {027, 0666}};
+  const Row rows[] = {{022, 0600}, {077, 0644}, {002, 0400}, {027, 0666}, {022, 0640}};
+  const bool superuser = geteuid() == 0;
   // Code 0 becomes 5, so that the result differs from the map.
   const std::string table = "t\r\n&\r\nn\t0\t5\td\r\n#\r\n";
   for (const Row& row : rows) {
+    // Only the superuser may replace a read-only file.
+    if (row.inputMode == 0400 && !superuser) continue;
     SCOPED_TRACE("umask " + std::to_string(row.umask) + ", input mode " + std::to_string(row.inputMode));
     for (const bool tarsel : {true, false}) {
-      const std::string output = tarsel ? "MAP-CC2" : "MAPE-CC2";
-      ProgramRun run{tarsel ? TARSEL_PATH : VENNICK_PATH,
-                     {{output, kLargeCc2Map}, {"table.txt", table}},
-                     tarsel ? "table.txt\nMAP-CC2\nno\n" : "MAPE-CC2\n0\n10\n",
-                     {},
-                     ""};
-      mode_t saved = 0;
-      run.prepare = [&](const std::string& directory) {
-        ASSERT_EQ(0, chmod((directory + "/" + output).c_str(), row.inputMode));
-        saved = umask(row.umask);
-      };
-      mode_t mode = 0;
-      run.examine = [&](const std::string& directory) {
-        umask(saved);
-        struct stat status;
-        ASSERT_EQ(0, stat((directory + "/" + output).c_str(), &status));
-        mode = status.st_mode & 07777;
-      };
-      const RunResult result = ::Run(run);
-      EXPECT_EQ(0, result.exitStatus);
-      EXPECT_TRUE(kLargeCc2Map != result.files.at(output)) << output << " was not replaced";
-      EXPECT_EQ(0666 & ~row.umask, mode) << output;
+      for (const bool isInput : {true, false}) {
+        SCOPED_TRACE(isInput ? "the map is the output" : "the output is an earlier result");
+        const std::string output = tarsel ? "MAP-CC2" : "MAPE-CC2";
+        const std::string map = isInput ? output : "map.txt";
+        ProgramRun run{tarsel ? TARSEL_PATH : VENNICK_PATH,
+                       {{map, kLargeCc2Map}, {output, kLargeCc2Map}, {"table.txt", table}},
+                       tarsel ? "table.txt\n" + map + "\nno\n" : map + "\n0\n10\n",
+                       {},
+                       ""};
+        mode_t saved = 0;
+        run.prepare = [&](const std::string& directory) {
+          const std::string path = directory + "/" + output;
+          ASSERT_EQ(0, chmod(path.c_str(), row.inputMode));
+          if (superuser) {
+            ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
+          }
+          saved = umask(row.umask);
+        };
+        struct stat status {};
+        run.examine = [&](const std::string& directory) {
+          umask(saved);
+          ASSERT_EQ(0, stat((directory + "/" + output).c_str(), &status));
+        };
+        const RunResult result = ::Run(run);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_TRUE(kLargeCc2Map != result.files.at(output)) << output << " was not replaced";
+        EXPECT_EQ(row.inputMode, status.st_mode & 07777) << output;
+        if (superuser) {
+          EXPECT_EQ(65534u, status.st_uid) << output;
+          EXPECT_EQ(65534u, status.st_gid) << output;
+        }
+      }
     }
   }
 }

@@ -39,6 +39,7 @@ struct EndingSignal {
   const char* name;
 };
 
+// Ctrl-C, and natively the two requests to end that users meet most.
 std::vector<EndingSignal> EndingSignals() {
   std::vector<EndingSignal> signals = {{SIGINT, 255, "SIGINT"}};
   if (!RunsUnderWine()) {
@@ -46,6 +47,16 @@ std::vector<EndingSignal> EndingSignals() {
     signals.push_back({SIGHUP, 1000 + SIGHUP, "SIGHUP"});
   }
   return signals;
+}
+
+// Every other signal that would end the process and can be caught: each
+// takes the same way out.
+std::vector<EndingSignal> OtherEndingSignals() {
+  if (RunsUnderWine()) return {};
+  return {{SIGQUIT, 1000 + SIGQUIT, "SIGQUIT"},       {SIGUSR1, 1000 + SIGUSR1, "SIGUSR1"},
+          {SIGUSR2, 1000 + SIGUSR2, "SIGUSR2"},       {SIGALRM, 1000 + SIGALRM, "SIGALRM"},
+          {SIGVTALRM, 1000 + SIGVTALRM, "SIGVTALRM"}, {SIGPROF, 1000 + SIGPROF, "SIGPROF"},
+          {SIGXCPU, 1000 + SIGXCPU, "SIGXCPU"}};
 }
 
 // The console of a complete run up to the end of the `count`-th `prompt`.
@@ -203,13 +214,19 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
   };
   const std::string cc2 = LargeCc2Map();
   const std::string cc3 = LargeCc3Map();
+  const std::string earlier = "an earlier result\r";
   const Row rows[] = {
       {VENNICK_PATH, {{"map.txt", cc2}}, "map.txt\n0\n1000\n", "map.txt", "MAPE-CC2", 3,
        "Vennick, a CC2 map"},
+      {VENNICK_PATH, {{"map.txt", cc2}, {"MAPE-CC2", earlier}}, "map.txt\n0\n1000\n", "map.txt",
+       "MAPE-CC2", 3, "Vennick, a CC2 map and an earlier MAPE-CC2"},
       {VENNICK_PATH, {{"NEWE-CC3.txt", cc3}}, "NEWE-CC3.txt\n0\n1000\n", "NEWE-CC3.txt",
        "NEWE-CC3.txt", 3, "Vennick, a CC3 map named NEWE-CC3.txt"},
       {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", cc3}}, "table.txt\nmap.txt\nno\n",
        "map.txt", "MAP-CC2", 2, "Tarsel, a CC3 map"},
+      {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", cc3}, {"MAP-CC2", earlier}},
+       "table.txt\nmap.txt\nno\n", "map.txt", "MAP-CC2", 2,
+       "Tarsel, a CC3 map and an earlier MAP-CC2"},
       {TARSEL_PATH, {{"table.txt", kTable}, {"MAP-CC2", cc3}}, "table.txt\nMAP-CC2\nno\n",
        "MAP-CC2", "MAP-CC2", 2, "Tarsel, a CC3 map named MAP-CC2"},
   };
@@ -228,9 +245,15 @@ TEST(InterruptDuringAPass, EndsWith255AndKeepsEveryInput) {
           std::getenv("MAPTEXT_EVERY_READ") != nullptr
               ? reads
               : std::vector<size_t>{reads.front(), reads[reads.size() / 2], reads.back()};
+      const bool writingPass = &reads == &passes.back();
+      std::vector<EndingSignal> signals = EndingSignals();
+      if (writingPass) {
+        for (const EndingSignal& other : OtherEndingSignals()) signals.push_back(other);
+      }
       for (const size_t index : chosen) {
-        // SIGTERM and SIGHUP come with the middle read alone.
-        for (const EndingSignal& ending : EndingSignals()) {
+        // The signals other than Ctrl-C come with the middle read alone,
+        // and those but SIGTERM and SIGHUP only while the output is written.
+        for (const EndingSignal& ending : signals) {
           if (ending.signal != SIGINT && index != reads[reads.size() / 2]) continue;
           const TracedCall& call = baseline.trace.calls[index];
           SCOPED_TRACE(std::string(ending.name) + " at the " + std::to_string(call.ordinal) +

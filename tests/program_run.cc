@@ -125,9 +125,14 @@ RunResult Run(const ProgramRun& run) {
   char pattern[] = "/tmp/maptext-run-XXXXXX";
   const char* top = mkdtemp(pattern);
   if (top == nullptr) throw std::runtime_error("mkdtemp failed");
-  const std::string directory = std::string(top) + "/work";
+  const std::string directory = run.directory.empty() ? std::string(top) + "/work" : run.directory;
   const std::string consolePath = std::string(top) + "/console";
-  mkdir(directory.c_str(), 0777);
+  if (run.directory.empty()) mkdir(directory.c_str(), 0777);
+  // The user nobody works in the directory and reaches it through `top`.
+  if (run.asNobody) {
+    chmod(top, 0755);
+    chmod(directory.c_str(), 0777);
+  }
   for (const auto& [name, content] : run.files) WriteWhole(directory + "/" + name, content);
   if (run.prepare) run.prepare(directory);
 
@@ -144,18 +149,19 @@ RunResult Run(const ProgramRun& run) {
   // end the test.
   signal(SIGPIPE, SIG_IGN);
   // The console input: a pipe fed with `input`, or a file of the directory.
+  // None of the descriptors here reaches a run started alongside.
   int inputPipe[2] = {-1, -1};
   int inputFd = -1;
   bool fedEarly = true;
   if (run.inputFile.empty()) {
-    if (pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Console input that fits into the pipe is there before the program
     // starts, so that its first read takes all of it, on every run alike.
     fedEarly = run.input.size() <= static_cast<size_t>(fcntl(inputPipe[1], F_GETPIPE_SZ));
     if (fedEarly) Feed(inputPipe[1], run.input);
     inputFd = inputPipe[0];
   } else {
-    inputFd = open((directory + "/" + run.inputFile).c_str(), O_RDONLY);
+    inputFd = open((directory + "/" + run.inputFile).c_str(), O_RDONLY | O_CLOEXEC);
     if (inputFd < 0) throw std::runtime_error("cannot open " + run.inputFile);
   }
   // The console output: a file, or a pipe that is read here while the
@@ -165,7 +171,7 @@ RunResult Run(const ProgramRun& run) {
   int consolePipe[2] = {-1, -1};
   int consoleFd = -1;
   if (piped) {
-    if (pipe(consolePipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(consolePipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     fcntl(consolePipe[0], F_SETFL, O_NONBLOCK);
     consoleFd = consolePipe[1];
     if (run.readerLeavesAfter && run.readerLeavesAfter->empty()) {
@@ -173,9 +179,9 @@ RunResult Run(const ProgramRun& run) {
       consolePipe[0] = -1;
     }
   } else {
-    consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
-  const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   const pid_t child = fork();
   if (child == 0) {
     // A group of its own, so that a stop ends whatever the program started.
@@ -190,6 +196,7 @@ RunResult Run(const ProgramRun& run) {
     CapFileSize();
     for (const int closed : run.closedStreams) close(closed);
     for (const int reset : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(reset, SIG_DFL);
+    if (run.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(123);
     for (const int ignored : run.ignoredSignals) signal(ignored, SIG_IGN);
     if (chdir(directory.c_str()) != 0) _exit(120);
     execvp(arguments[0], arguments.data());
@@ -202,10 +209,14 @@ RunResult Run(const ProgramRun& run) {
   if (!fedEarly) Feed(inputPipe[1], run.input);
   const auto start = std::chrono::steady_clock::now();
   bool interruptSent = false;
-  if (run.interruptAfter.empty() && inputPipe[1] >= 0) {
+  const auto finish = [&] {
+    if (inputPipe[1] < 0) return;
+    Feed(inputPipe[1], run.laterInput);
     close(inputPipe[1]);
     inputPipe[1] = -1;
-  }
+  };
+  if (run.interruptAfter.empty() && !run.alongside) finish();
+  bool alongsideDone = false;
   std::string pipedConsole;  // what the console pipe gave
   RunResult result;
   int status = 0;
@@ -230,6 +241,12 @@ RunResult Run(const ProgramRun& run) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(child, run.interruptSignal);
       interruptSent = true;
+    }
+    if (!alongsideDone && run.alongside &&
+        ReadWhole(consolePath).find(run.alongsideAfter) != std::string::npos) {
+      run.alongside(directory, finish);
+      finish();
+      alongsideDone = true;
     }
     if (!interruptSent && run.consoleHeldUp && PipeFull(consolePipe[0])) {
       // Let the program's next console write begin to wait.

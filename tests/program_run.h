@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -61,6 +62,21 @@ struct ProgramRun {
   std::vector<int> ignoredSignals = {};
   // A program still running after this long is killed (exit status 1009).
   std::chrono::seconds timeLimit = std::chrono::seconds(30);
+  // When set: the console input stays open, and once the console output
+  // holds `alongsideAfter`, `alongside` is called with the directory (for a
+  // second run there) and with `finish`, which gives the program
+  // `laterInput` and closes its console input; it is called after
+  // `alongside` if `alongside` did not.
+  std::function<void(const std::string& directory, const std::function<void()>& finish)>
+      alongside = {};
+  std::string alongsideAfter = {};
+  std::string laterInput = {};
+  // When not empty: the run takes place in this existing directory, which
+  // is left where it is; `files` are added to it.
+  std::string directory = {};
+  // When true and the tests run as the superuser: the program runs as the
+  // user nobody, to whom the files of the directory are read-only.
+  bool asNobody = false;
 };
 
 struct RunResult {

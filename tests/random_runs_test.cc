@@ -203,8 +203,17 @@ void ExpectGeneralRules(const Placement& placement, const RunResult& result,
   EXPECT_EQ("", result.errors) << "the program wrote to its error output";
   const std::string shown = CollapseProgress(result.console);
   const size_t failureAt = result.console.find("Runtime error ");
-  if (result.exitStatus == 0) {
+  const std::string completed = CompletedOutput(shown);
+  if (result.exitStatus == 0 || result.exitStatus == 1) {
     EXPECT_EQ(std::string::npos, failureAt) << Visible(shown);
+    // 0 is a completed run, 1 one that the program refused with a line
+    // of its own: never a refusal reported as success.
+    const size_t lastLine = shown.rfind("\r\n", shown.size() - 3);
+    const std::string last = shown.substr(lastLine == std::string::npos ? 0 : lastLine + 2);
+    EXPECT_EQ(result.exitStatus == 0, !completed.empty()) << Visible(shown);
+    if (result.exitStatus == 1) {
+      EXPECT_NE(std::string::npos, last.find("aborting")) << Visible(last);
+    }
   } else {
     EXPECT_EQ(1u, kFailureCodes.count(result.exitStatus)) << "status " << result.exitStatus;
     char line[64];
@@ -216,7 +225,6 @@ void ExpectGeneralRules(const Placement& placement, const RunResult& result,
     EXPECT_EQ(".\r\n", result.console.substr(result.console.size() - 3));
     EXPECT_EQ(failureAt + 33, result.console.size()) << "the failure line ends the console";
   }
-  const std::string completed = CompletedOutput(shown);
   SCOPED_TRACE("console (as shown, cut at 3000 bytes):\n" + Visible(shown.substr(0, 3000)));
   for (const auto& [name, content] : result.files) {
     if (placement.files.count(name) == 0 && !(placement.prepare && name == "maps")) {
@@ -230,6 +238,10 @@ void ExpectGeneralRules(const Placement& placement, const RunResult& result,
                            (!isInput || name == completed) && result.exitStatus == 0;
     if (mayChange) continue;
     ASSERT_NE(result.files.end(), after) << "removed " << name;
+    // A refusal leaves an output that is no input empty, so that no
+    // earlier result is taken for the run's.
+    const bool mayBeEmptied = outputNames.count(name) > 0 && !isInput && result.exitStatus == 1;
+    if (mayBeEmptied && after->second.empty()) continue;
     EXPECT_TRUE(before == after->second) << name << " changed: " << Difference(before, after->second);
   }
 }
@@ -266,6 +278,7 @@ struct Tally {
   int runs = 0;
   int completed = 0;
   int failures = 0;
+  int refused = 0;
   int wellFormed = 0;
   int asOutput = 0;
   std::map<int, int> statuses;
@@ -274,13 +287,15 @@ struct Tally {
     ++runs;
     ++statuses[result.exitStatus];
     if (!CompletedOutput(CollapseProgress(result.console)).empty()) ++completed;
-    if (result.exitStatus != 0) ++failures;
+    if (result.exitStatus == 1) ++refused;
+    if (result.exitStatus > 1) ++failures;
   }
 
   void Print(const char* program, int shard) const {
     std::cout << program << " shard " << shard << ": " << runs << " runs, " << wellFormed
               << " on well-formed input, " << asOutput << " with an input named as the output, "
-              << completed << " completed, " << failures << " ended by a failure; statuses";
+              << completed << " completed, " << refused << " refused, " << failures
+              << " ended by a failure; statuses";
     for (const auto& [status, count] : statuses) std::cout << " " << status << "x" << count;
     std::cout << "\n";
   }

@@ -236,8 +236,8 @@ void ExpectNothingLost(const Baseline& baseline, bool replacedBefore, const RunR
     const auto after = result.files.find(baseline.output);
     if (after != result.files.end()) {
       ASSERT_NE(baseline.result.files.end(), complete);
-      EXPECT_EQ(after->second, complete->second.substr(0, after->second.size()))
-          << baseline.output << " is not a part of the complete result";
+      EXPECT_TRUE(replacedBefore) << baseline.output << " is there before it was put in place";
+      EXPECT_BYTES(complete->second, after->second);
     }
   }
 }

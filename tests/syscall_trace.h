@@ -112,7 +112,7 @@ bool ReplacedBefore(const Trace& trace, size_t hit, bool callDone);
 
 // What a run that ended early must leave: every file of the scenario as it
 // was (the output name holding the complete result when the output was put
-// in place by then), an output that was not there before absent or holding
-// the first part of the complete result, and nothing else, no scratch file
-// in particular.
+// in place by then), an output that was not there before absent (or
+// complete, when put in place), and nothing else, no scratch file in
+// particular.
 void ExpectNothingLost(const Baseline& baseline, bool replacedBefore, const RunResult& result);
