@@ -106,10 +106,11 @@ int16_t NextCode(std::string_view line, size_t& position) {
 // Ends a conversion that the program refuses: "MAP-CC2" is left empty, so
 // that an earlier result is not taken for this one, and a map (or table)
 // named as the output stays as it was.
-[[noreturn]] void AbortConversion() {
+[[noreturn]] void AbortConversion(Cause cause) {
+  const std::string_view name = NameOf(mapFile);
   CloseText(mapFile);
   AbandonText(outputFile);
-  EndRefused();
+  Refuse({cause, name});
 }
 
 // The header test on the standard line input's first line. Gives the input
@@ -122,14 +123,14 @@ MapFormat TestHeader() {
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC3-header: ");
     WriteConsoleLine(View(headerLine));
-    AbortConversion();
+    AbortConversion(SignatureCause(headerLine));
   }
   WriteText(consoleOutput, *format == MapFormat::Cc3 ? "valid CC3-header found"
                                                      : "valid CC2-header found");
   if (!LineEndsFit(*format, headerLine, mapFile)) {
     WriteLineEnd(consoleOutput);
     WriteConsoleLine(LineEndRefusal(*format));
-    AbortConversion();
+    AbortConversion(LineEndCause(*format));
   }
   return *format;
 }
@@ -177,7 +178,7 @@ void FindSectionStart(MapFormat format, ShortText& line) {
     if (!IsSectionStartLine(line) && AtEndOfText(mapFile)) {
       WriteLineEnd(consoleOutput);
       WriteConsoleLine("aborting: end of input file reached, no \"&\"-line found");
-      AbortConversion();
+      AbortConversion(Cause::MapWithoutSectionStart);
     }
   } while (!IsSectionStartLine(line));
   WriteMapLine(outputFile, MapFormat::Cc2, line);

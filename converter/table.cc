@@ -15,9 +15,58 @@ ShortText TableText(const ShortText& field) {
   return Text(View(field).substr(0, kTableTextLength));
 }
 
-// Fills slot `index` from an entry line; a CC3 code out of sequence ends
-// the program.
-void StoreEntry(int16_t index, const ShortText& line) {
+// The table file as it is read: its line ends, and the number of the line
+// read last, for the explanations.
+struct TableLines {
+  TextFile& file;
+  bool lfEnds = false;  // lines end with LF alone, saved so by most editors
+  int number = 0;
+};
+
+void ReadTableLine(TableLines& lines, ShortText& line) {
+  ++lines.number;
+  // A table without CR is read as if each LF were CR LF.
+  if (lines.lfEnds) {
+    ReadMapLine(lines.file, MapFormat::Cc3, line);
+  } else {
+    ReadTextLine(lines.file, line);
+  }
+}
+
+// Whether the table file holds no CR before its end and at least one LF.
+// The search consumes the file.
+bool HoldsLfLineEndsOnly(TextFile& file) {
+  // The CC2 layout ends lines with CR, and the test of its line ends is
+  // the test wanted here.
+  return !LineEndsFit(MapFormat::Cc2, ShortText{}, file);
+}
+
+bool HoldsDigit(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// Whether the fields of `text` look separated by blanks: no TAB, and the
+// word after the first blank begins with a digit.
+bool SeparatedByBlanks(std::string_view text) {
+  if (text.find(kTab) != std::string_view::npos) return false;
+  const size_t word = text.find_first_not_of(kBlank, text.find(kBlank));
+  return word != std::string_view::npos && HoldsDigit(text.substr(word, 1));
+}
+
+// The likely cause of the entry `line` holding the CC3 code `found` where
+// `due` is due.
+Cause SequenceCause(const ShortText& line, int16_t found, int16_t due) {
+  if (line.length == 0) return Cause::SequenceEmptyLine;
+  if (SeparatedByBlanks(View(line))) return Cause::SequenceBlankSeparated;
+  ShortText field;
+  ExtractField(line, 2, field);
+  if (!HoldsDigit(View(field))) return Cause::SequenceNoCode;
+  return found > due ? Cause::SequenceGap : Cause::SequenceTwice;
+}
+
+// Fills slot `index` from the entry line just read; a CC3 code out of
+// sequence ends the program.
+void StoreEntry(int16_t index, const ShortText& line, const TableLines& lines) {
   TranslationEntry& entry = translationTable.entries[index];
   ShortText field;
   ExtractField(line, 1, field);
@@ -30,7 +79,8 @@ void StoreEntry(int16_t index, const ShortText& line) {
     WriteInteger(consoleOutput, entry.cc3Value);
     WriteLineEnd(consoleOutput);
     WriteConsoleLine("wrong sequence of CC3-values - aborting.");
-    EndRefused();
+    Refuse({SequenceCause(line, entry.cc3Value, index), NameOf(lines.file), 0, lines.number,
+            entry.cc3Value, index});
   }
   ExtractField(line, 3, field);
   entry.cc2Value = ParseLooseInt(field);
@@ -48,29 +98,38 @@ void StoreEntry(int16_t index, const ShortText& line) {
 void LoadTranslationTable(const FileName& name) {
   TextFile& file = tableFile;
   OpenTextForReading(file, name);
+  TableLines lines{file};
+  if (!ReadsConsoleInput(file) && HoldsLfLineEndsOnly(file)) {
+    lines.lfEnds = true;
+    CloseText(file);
+    OpenTextForReading(file, name);
+  }
   ShortText line;
-  ReadTextLine(file, line);
+  ReadTableLine(lines, line);
   WriteText(consoleOutput, "using ");
   WriteConsoleLine(View(line));
   translationTable.firstIndex = 0;
   int16_t next = 0;
+  bool sectionStarted = false;
   // The title is never a marker line, so the search starts after it.
   while (!AtEndOfText(file)) {
-    ReadTextLine(file, line);
-    if (IsSectionStartLine(line)) break;
+    ReadTableLine(lines, line);
+    sectionStarted = IsSectionStartLine(line);
+    if (sectionStarted) break;
   }
   while (!AtEndOfText(file) && !IsEndLine(line)) {
-    ReadTextLine(file, line);
+    ReadTableLine(lines, line);
     // Entry lines past the last slot are read but not looked at.
     if (next < kTableSlots && !IsEndLine(line)) {
-      StoreEntry(next, line);
+      StoreEntry(next, line, lines);
       ++next;
     }
   }
   translationTable.lastIndex = static_cast<int16_t>(next - 1);
   if (translationTable.lastIndex < translationTable.firstIndex) {
     WriteConsoleLine("error: no definitions in file - aborting");
-    EndRefused();
+    Refuse({sectionStarted ? Cause::TableWithoutEntries : Cause::TableWithoutSectionStart,
+            NameOf(file)});
   }
   CloseText(file);
 }

@@ -24,8 +24,8 @@ void PrintIntroduction() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenConsoleFiles(kTarselName);
   AnswerCommandLine(argc, argv, kTarselUsage, kTarselVersion);
-  StartConsole();
   PrintIntroduction();
   AskForTranslationTable();
   RunMapConversion();

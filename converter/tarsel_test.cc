@@ -106,36 +106,53 @@ TEST(TarselTable, AbortsWithoutDefinitions) {
   struct Row {
     std::string table;
     std::string console;  // after the table prompt
+    std::vector<std::string> explained;  // facts the error stream names
     const char* why;
   };
+  const std::string noStart = "no line beginning with \"&\"";
+  const std::string noEntry = "no entry line follows";
   const Row rows[] = {
-      {"", "using \r\n" + noDefinitions, "an empty table file"},
-      {"T\r\nline\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions,
+      {"", "using \r\n" + noDefinitions, {noStart}, "an empty table file"},
+      {"T\r\nline\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions, {noStart},
        "no section-start line"},
-      {"T\r\n&\r\n", "using T\r\n" + noDefinitions,
+      {"T\r\n&\r\n", "using T\r\n" + noDefinitions, {noEntry},
        "the section-start line is the last line"},
-      {"T\r\n&", "using T\r\n" + noDefinitions,
+      {"T\r\n&", "using T\r\n" + noDefinitions, {noEntry},
        "the section-start line ends the file without a line end"},
-      {"T\r\n&\r\n#\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions,
+      {"T\r\n&\r\n#\r\nz\t0\t1\r\n", "using T\r\n" + noDefinitions, {noEntry},
        "an end line right after the section-start line"},
-      {"&\r\n", "using &\r\n" + noDefinitions,
+      {"&\r\n", "using &\r\n" + noDefinitions, {noStart},
        "a title beginning with & is only the title"},
-      {"T\nx\n&\nz\t0\t1\n", "using T\nx\n&\nz\t0\t1\n\r\n" + noDefinitions,
-       "without any CR the whole table is its title"},
       {"T\r\n&\r\nz\t1\t1\r\n#\r\n",
        "using T\r\nerror in translation-table, value 1\r\n" + wrongSequence,
+       {"line 3: the CC3 code is 1 where 0 is due", "codes 0 to 0 are missing"},
        "the first entry must carry code 0"},
       {"T\r\n&\r\nz\t0\t1\r\na\t1\t2\r\nb\t3\t2\r\n#\r\n",
        "using T\r\nerror in translation-table, value 3\r\n" + wrongSequence,
+       {"line 5: the CC3 code is 3 where 2 is due", "codes 2 to 2 are missing"},
        "a gap in the codes"},
       {"T\r\n&\r\nz\t0\t1\r\nm\t-1\t2\r\n#\r\n",
        "using T\r\nerror in translation-table, value -1\r\n" + wrongSequence,
+       {"line 4: the CC3 code is -1 where 1 is due", "out of order"},
        "a negative code is shown with its sign"},
       {"T\r\n&\r\nz\t0\t1\r\na\t1\t0\r\n\r\n",
        "using T\r\nwarning: perhaps definition missing CC3-value 1\r\n"
        "error in translation-table, value 0\r\n" + wrongSequence,
+       {"line 5: the CC3 code is 0 where 2 is due", "that line is empty"},
        "an empty line after entry 0 is an entry with code 0; the warning "
        "before it stays"},
+      {"T\r\n&\r\nz 0 1\r\na 1 2\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 0\r\n" + wrongSequence,
+       {"line 4: the CC3 code is 0 where 1 is due", "separated by blanks"},
+       "fields separated by blanks all read as code 0, due first"},
+      {"T\r\n&\r\nz\t0\t1\r\n; roads follow\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 0\r\n" + wrongSequence,
+       {"line 4: the CC3 code is 0 where 1 is due", "no code in its second field"},
+       "a comment line among the entries"},
+      {"T\r\n&\r\nz\t0\t1\r\na\t1\t2\r\nb\t1\t3\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 1\r\n" + wrongSequence,
+       {"line 5: the CC3 code is 1 where 2 is due", "code 1 comes twice"},
+       "a code twice"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -144,6 +161,8 @@ TEST(TarselTable, AbortsWithoutDefinitions) {
     EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kIntroduction + row.console, result.console);
     EXPECT_FILES(files, result.files);
+    ExpectExplained(result, {"table.txt"});
+    ExpectExplained(result, row.explained);
   }
 }
 
@@ -177,15 +196,31 @@ TEST(TarselTable, LoadingCases) {
        "an entry line may begin with &"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    const Files files = {{"table.txt", row.table}, {"map.txt", map}};
-    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
-    EXPECT_EQ(0, result.exitStatus);
-    EXPECT_BYTES(kIntroduction + row.console + kMapPrompt + kCc3Found +
-                     "&processing line      \r\n" + kClosing,
-                 result.console);
-    EXPECT_FILES(With(files, "MAP-CC2", kWrittenPrologue + "&s\r#e\r"), result.files);
+    // Saved with LF line ends, the same table reads the same.
+    for (const std::string& table : {row.table, LfOnly(row.table)}) {
+      SCOPED_TRACE(row.why + (" " + Visible(table)));
+      const Files files = {{"table.txt", table}, {"map.txt", map}};
+      const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(kIntroduction + row.console + kMapPrompt + kCc3Found +
+                       "&processing line      \r\n" + kClosing,
+                   result.console);
+      EXPECT_FILES(With(files, "MAP-CC2", kWrittenPrologue + "&s\r#e\r"), result.files);
+      EXPECT_EQ("", result.errors);
+    }
   }
+}
+
+TEST(TarselTable, ATableWithSomeCrReadsAsEver) {
+  // One CR makes the whole table one of CR line ends: its LF lines are the
+  // title.
+  const Files files = {{"table.txt", "T\nx\n&\nz\t0\t1\n\r"}, {"map.txt", kCc3Map}};
+  const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_BYTES(kIntroduction + "using T\nx\n&\nz\t0\t1\n\r\n" +
+                   "error: no definitions in file - aborting\r\n",
+               result.console);
+  EXPECT_FILES(files, result.files);
 }
 
 TEST(TarselTable, AtMost1001Entries) {
@@ -251,6 +286,8 @@ TEST(TarselMap, BadHeaderLeavesMapCc2Empty) {
        "with LF line ends the header line runs up to the first CR"},
       {std::string(300, 'x') + "\r\n", std::string(255, 'x'),
        "at most 255 characters are shown"},
+      {"\xEF\xBB\xBF" "10 map\r\n" + kCc3Prologue, "\xEF\xBB\xBF" "10 map",
+       "a UTF-8 byte-order mark before the signature"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -262,6 +299,8 @@ TEST(TarselMap, BadHeaderLeavesMapCc2Empty) {
     EXPECT_BYTES(kBeforeHeader + "aborting: no CC3-header: " + row.shown + "\r\n",
                  result.console);
     EXPECT_FILES(With(files, "MAP-CC2", ""), result.files);
+    const bool marked = row.map.starts_with("\xEF\xBB\xBF");
+    ExpectExplained(result, {"map.txt: ", marked ? "byte-order mark" : "must begin with 10"});
   }
 }
 
@@ -279,17 +318,18 @@ TEST(TarselMap, LineEndsThatDoNotFitTheLayoutAreRefused) {
     std::string mapName;  // typed at the map prompt
     std::string console;  // after the map prompt
     std::string output;   // MAP-CC2 afterwards
+    std::string explained;  // what the error stream names
     const char* why;
   };
   const Row rows[] = {
-      {"41\tExample map\n" + lfBody, "map.txt", cc2Refused, "", "a CC2 map with LF line ends"},
+      {"41\tExample map\n" + lfBody, "map.txt", cc2Refused, "", "map.txt: this CC2 map has LF line ends", "a CC2 map with LF line ends"},
       {"41\n" + lfBody, "map.txt", cc2Refused, "",
-       "41 then LF, the old editor's layout, without any CR"},
+       "map.txt: this CC2 map has LF line ends", "41 then LF, the old editor's layout, without any CR"},
       {WithLineEnds(kCc3Prologue + "&s\r\n" + kElementA + "\r\n#\r\n", "\r"), "map.txt",
-       cc3Refused, "", "a CC3 map with CR line ends"},
-      {"10 map", "map.txt", runsOut, "", "a map with neither CR nor LF is taken"},
+       cc3Refused, "", "map.txt: this CC3 map has CR line ends", "a CC3 map with CR line ends"},
+      {"10 map", "map.txt", runsOut, "", "map.txt: the map ended", "a map with neither CR nor LF is taken"},
       {"", "\n10 map\rx\r", runsOut, "",
-       "a map from the console input is not searched ahead"},
+       "the console input: the map ended", "a map from the console input is not searched ahead"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -300,6 +340,7 @@ TEST(TarselMap, LineEndsThatDoNotFitTheLayoutAreRefused) {
     EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + row.console, result.console);
     EXPECT_FILES(With(files, "MAP-CC2", row.output), result.files);
+    ExpectExplained(result, {row.explained});
   }
 }
 
@@ -334,6 +375,7 @@ TEST(TarselMap, SectionStartSearchRunsOut) {
     EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kBeforeHeader + row.console, result.console);
     EXPECT_FILES(With(files, "MAP-CC2", ""), result.files) << "left empty, not half written";
+    ExpectExplained(result, {"map.txt: the map ended before a line beginning with \"&\""});
   }
 }
 
@@ -557,39 +599,40 @@ TEST(TarselFailure, Cases) {
     std::string console;  // after the introduction, collapsed
     int exitStatus;
     Files left;
+    std::vector<std::string> explained;  // facts the error stream names
     const char* why;
   };
   const Files earlier = With(kTableAndMap, "MAP-CC2", "an earlier result\r");
   const Row rows[] = {
       {{{"map.txt", kCc3Map}}, {}, "table.txt\n", "Runtime error 002 at 0001:0002.\r\n", 2,
-       {{"map.txt", kCc3Map}}, "the table file is missing"},
+       {{"map.txt", kCc3Map}}, {"table.txt: no such file"}, "the table file is missing"},
       {kTableAndMap, {}, "nodir/table.txt\n",
        "Runtime error 003 at 0001:" + PlatformError("0002", "0003") + ".\r\n", 3,
-       kTableAndMap, "a directory in the table's name is missing"},
+       kTableAndMap, {"nodir/table.txt: a folder in the name does not exist"}, "a directory in the table's name is missing"},
       {kTableAndMap, MakeDirectory("tables"), "tables\n",
        "Runtime error 005 at 0001:" + PlatformError("0015", "0005") + ".\r\n", 5,
-       With(kTableAndMap, "tables", "<directory>"), "the table name names a directory"},
+       With(kTableAndMap, "tables", "<directory>"), {"tables: is a folder"}, "the table name names a directory"},
       {{{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}}, {},
        "table.txt\nmap.txt\n",
        kTableLoaded + kMapPrompt + "Runtime error 002 at 0001:0002.\r\n", 2,
        {{"table.txt", kTable}, {"MAP-CC2", "an earlier result\r"}},
-       "the map file is missing; MAP-CC2 is not touched"},
+       {"map.txt: no such file"}, "the map file is missing; MAP-CC2 is not touched"},
       {earlier, {}, "table.txt\nnodir/map.txt\n",
        kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:" +
            PlatformError("0002", "0003") + ".\r\n",
-       3, earlier, "a directory in the map's name is missing"},
+       3, earlier, {"nodir/map.txt: a folder"}, "a directory in the map's name is missing"},
       {earlier, {}, "table.txt\nmap.txt/x\n",
        kTableLoaded + kMapPrompt + "Runtime error 003 at 0001:" +
            PlatformError("0014", "0003") + ".\r\n",
-       3, earlier, "a file stands for a directory in the map's name"},
+       3, earlier, {"map.txt/x: a folder"}, "a file stands for a directory in the map's name"},
       {earlier, MakeDirectory("maps"), "table.txt\nmaps\n",
        kTableLoaded + kMapPrompt + "Runtime error 005 at 0001:" +
            PlatformError("0015", "0005") + ".\r\n",
-       5, With(earlier, "maps", "<directory>"), "the map name names a directory"},
+       5, With(earlier, "maps", "<directory>"), {"maps: is a folder"}, "the map name names a directory"},
       {kTableAndMap, MakeDirectory("MAP-CC2"), "table.txt\nmap.txt\n",
        kTableLoaded + kMapPrompt + "Runtime error 005 at 0002:" +
            PlatformError("0015", "0005") + ".\r\n",
-       5, With(kTableAndMap, "MAP-CC2", "<directory>"), "MAP-CC2 is a directory"},
+       5, With(kTableAndMap, "MAP-CC2", "<directory>"), {"MAP-CC2: is a folder"}, "MAP-CC2 is a directory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -597,6 +640,7 @@ TEST(TarselFailure, Cases) {
     EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(kIntroduction + row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.left, result.files);
+    ExpectExplained(result, row.explained);
   }
 }
 
@@ -631,7 +675,7 @@ TEST(TarselFailure, ConsoleOutputWithoutReader) {
     EXPECT_NE(std::string::npos, result.console.find(row.readerLeavesAfter));
     EXPECT_LT(result.console.size(), dialogue.size());
     EXPECT_BYTES(dialogue.substr(0, result.console.size()), result.console);
-    EXPECT_BYTES("", result.errors);
+    ExpectExplained(result, {"the console output", "nobody reads it"});
     EXPECT_FILES(files, result.files);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+inline constexpr std::string_view kTarselName = "Tarsel";
 inline constexpr std::string_view kTarselVersion = "Tarsel 1.0";
 
 inline constexpr std::string_view kTarselUsage[] = {

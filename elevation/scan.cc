@@ -8,9 +8,10 @@ namespace {
 TextFile mapFile;
 
 // Refuses the map at the header test, before any file is created.
-[[noreturn]] void AbortAtHeader() {
+[[noreturn]] void AbortAtHeader(Cause cause) {
+  const std::string_view name = NameOf(mapFile);
   CloseText(mapFile);
-  EndRefused();
+  Refuse({cause, name});
 }
 
 // Reads the header line, shows the layout it names and gives it; a header
@@ -23,7 +24,7 @@ MapFormat TestHeader() {
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC-header: ");
     WriteConsoleLine(View(headerLine));
-    AbortAtHeader();
+    AbortAtHeader(SignatureCause(headerLine));
   }
   switch (*format) {
     case MapFormat::Cc3: WriteText(consoleOutput, "valid CC3-header found"); break;
@@ -33,7 +34,7 @@ MapFormat TestHeader() {
   if (!LineEndsFit(*format, headerLine, mapFile)) {
     WriteLineEnd(consoleOutput);
     WriteConsoleLine(LineEndRefusal(*format));
-    AbortAtHeader();
+    AbortAtHeader(LineEndCause(*format));
   }
   return *format;
 }

@@ -19,8 +19,8 @@ void PrintIntroduction() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenConsoleFiles(kVennickName);
   AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
-  StartConsole();
   PrintIntroduction();
   RunRescalingPass(ScanMapFile());
 }

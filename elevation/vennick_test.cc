@@ -165,6 +165,7 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
       {"ab\ncd\n10\r41\r", "ab\ncd\n10", "LF line ends: the header line runs up to the first CR"},
       {"1\x1a" "0\r", "1", "Ctrl-Z ends the text"},
       {std::string(300, 'x') + "\r", std::string(255, 'x'), "at most 255 characters"},
+      {"\xEF\xBB\xBF" "41\r", "\xEF\xBB\xBF" "41", "a UTF-8 byte-order mark before the signature"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -173,6 +174,8 @@ TEST(Vennick, HeaderWithoutSignatureAborts) {
     EXPECT_BYTES(kIntroduction + "aborting: no CC-header: " + row.shown + "\r\n",
                  CollapseProgress(result.console));
     EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
+    const bool marked = row.map.starts_with("\xEF\xBB\xBF");
+    ExpectExplained(result, {"map.txt: ", marked ? "byte-order mark" : "must begin with 10"});
   }
 }
 
@@ -200,6 +203,9 @@ TEST(Vennick, LineEndsThatDoNotFitTheLayoutAreRefused) {
     EXPECT_EQ(1, result.exitStatus) << "refused";
     EXPECT_BYTES(kIntroduction + row.console, result.console);
     EXPECT_FILES((Files{{"map.txt", row.map}}), result.files);
+    const bool cc2 = row.console.ends_with(cc2Refused);
+    ExpectExplained(result, {cc2 ? "map.txt: this CC2 map has LF line ends"
+                                 : "map.txt: this CC3 map has CR line ends"});
   }
 }
 
@@ -360,22 +366,26 @@ TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
   struct Row {
     std::string answers;
     std::string prompts;
+    std::string explained;  // the answer as the error stream shows it
     const char* why;
   };
+  const std::string ended = "the console input ended where a number was due";
   const Row rows[] = {
-      {"12x\n", kAskMinimum, "a letter after the digits"},
-      {"1.5\n", kAskMinimum, "a decimal point"},
-      {"$\n", kAskMinimum, "a lone $"},
-      {"-\n", kAskMinimum, "a lone sign"},
-      {"2147483648\n", kAskMinimum, "beyond the signed 32-bit range"},
-      {"$100000000\n", kAskMinimum, "hexadecimal beyond 32 bits"},
-      {"0\nabc\n", kAskRange, "at the maximum prompt"},
-      {"10\n5\n7x\n", kAskRange + kAskMinimum, "when both prompts come again"},
-      {"", kAskMinimum, "the console input ends before the minimum"},
-      {"\n  \n\t\n", kAskMinimum, "only blank lines before the end"},
-      {"0\n", kAskRange, "the console input ends before the maximum"},
-      {"0\n\x1a" "10\n", kAskRange, "a Ctrl-Z ends the console input before the maximum"},
-      {"10\n5\n", kAskRange + kAskMinimum, "the end comes when both prompts come again"},
+      {"12x\n", kAskMinimum, "\"12x\" is not a whole number", "a letter after the digits"},
+      {"1.5\n", kAskMinimum, "\"1.5\" is not", "a decimal point"},
+      {"$\n", kAskMinimum, "\"$\" is not", "a lone $"},
+      {"-\n", kAskMinimum, "\"-\" is not", "a lone sign"},
+      {"2147483648\n", kAskMinimum, "\"2147483648\" is not", "beyond the signed 32-bit range"},
+      {"$100000000\n", kAskMinimum, "\"$100000000\" is not", "hexadecimal beyond 32 bits"},
+      {"0\nabc\n", kAskRange, "\"abc\" is not", "at the maximum prompt"},
+      {"10\n5\n7x\n", kAskRange + kAskMinimum, "\"7x\" is not", "when both prompts come again"},
+      {"", kAskMinimum, ended, "the console input ends before the minimum"},
+      {"\n  \n\t\n", kAskMinimum, ended, "only blank lines before the end"},
+      {"0\n", kAskRange, ended, "the console input ends before the maximum"},
+      {"0\n\x1a" "10\n", kAskRange, ended,
+       "a Ctrl-Z ends the console input before the maximum"},
+      {"10\n5\n", kAskRange + kAskMinimum, ended,
+       "the end comes when both prompts come again"},
   };
   const std::string map = Cc2Map({"0", "10"});
   for (const Row& row : rows) {
@@ -385,6 +395,7 @@ TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
     EXPECT_BYTES(UpToRange(kCc2Found, 3, "0 - 10") + row.prompts +
                       "Runtime error 106 at 0007:0000.\r\n", CollapseProgress(result.console));
     EXPECT_FILES((Files{{"map.txt", map}}), result.files);
+    ExpectExplained(result, {row.explained});
   }
 }
 
@@ -432,27 +443,28 @@ TEST(Vennick, RunTimeFailures) {
     std::string console;
     int exitStatus;
     Files left;
+    std::string explained;  // what the error stream names
     const char* why;
   };
   const std::string map = Cc2Map({"0", "10"});
   const std::string afterRange = UpToRange(kCc2Found, 3, "0 - 10") + kAskRange;
   const Row rows[] = {
       {{}, {}, "map.txt\n", kIntroduction + "Runtime error 002 at 0001:0002.\r\n", 2, {},
-       "a missing map file"},
+       "map.txt: no such file", "a missing map file"},
       {{}, {}, "maps/map.txt\n",
        kIntroduction + "Runtime error 003 at 0001:" + PlatformError("0002", "0003") + ".\r\n", 3,
        {},
-       "a missing directory in the name"},
+       "maps/map.txt: a folder in the name does not exist", "a missing directory in the name"},
       {{}, MakeDirectory("maps"), "maps\n",
        kIntroduction + "Runtime error 005 at 0001:" + PlatformError("0015", "0005") + ".\r\n", 5,
-       {{"maps", "<directory>"}}, "a directory named as the map"},
+       {{"maps", "<directory>"}}, "maps: is a folder", "a directory named as the map"},
       {{{"map.txt", map}}, MakeDirectory("MAPE-CC2"), "map.txt\n0\n10\n",
        afterRange + "Runtime error 005 at 0002:" + PlatformError("0015", "0005") + ".\r\n", 5,
-       {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "a directory under the output name"},
+       {{"MAPE-CC2", "<directory>"}, {"map.txt", map}}, "MAPE-CC2: is a folder", "a directory under the output name"},
       {{{"map.txt", map}}, MakeSymbolicLink("/dev/full", "MAPE-CC2"), "map.txt\n0\n10\n",
        afterRange + "Runtime error 005 at 0002:" + PlatformError("000D", "0005") + ".\r\n", 5,
        {{"MAPE-CC2", "-> /dev/full"}, {"map.txt", map}},
-       "a device under the output name is refused before anything is written"},
+       "MAPE-CC2: is not a plain file", "a device under the output name is refused before anything is written"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -460,6 +472,7 @@ TEST(Vennick, RunTimeFailures) {
     EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.left, result.files);
+    ExpectExplained(result, {row.explained});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+inline constexpr std::string_view kVennickName = "Vennick";
 inline constexpr std::string_view kVennickVersion = "Vennick 1.0";
 
 inline constexpr std::string_view kVennickUsage[] = {

@@ -42,5 +42,5 @@ inline void StartProgramOn(std::string_view bytes, int chunk) {
   fuzzing::StartRun(bytes, chunk);
   consoleInput = TextFile{};
   consoleOutput = TextFile{};
-  StartConsole();
+  OpenConsoleFiles("Fuzz");
 }

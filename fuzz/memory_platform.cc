@@ -13,6 +13,7 @@ namespace {
 
 constexpr platform::Handle kConsoleIn = 0;
 constexpr platform::Handle kConsoleOut = 1;
+constexpr platform::Handle kErrorOut = 2;
 constexpr platform::Handle kFirstFile = 10;
 constexpr platform::Handle kOutputFile = 100;
 
@@ -48,11 +49,14 @@ const std::string& ConsoleOutput() { return console; }
 
 namespace platform {
 
-int Start(Handle& consoleIn, Handle& consoleOut) {
+int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   consoleIn = kConsoleIn;
   consoleOut = kConsoleOut;
+  errorOut = kErrorOut;
   return 0;
 }
+
+std::string_view ErrorLineEnd() { return "\n"; }
 
 bool Interrupted() { return false; }
 
@@ -95,6 +99,10 @@ int Read(Handle handle, unsigned char* data, int size, int& got) {
 void WaitForInput(Handle) {}
 
 int Write(Handle handle, const unsigned char* data, int size, int& done) {
+  if (handle == kErrorOut) {
+    done = size;
+    return 0;
+  }
   std::string& target = handle == kConsoleOut ? console : written;
   target.append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
   done = size;
@@ -114,6 +122,8 @@ int Replace(const char*, const char*) { return 0; }
 void Remove(const char*) {}
 
 int FailureCodeOf(int error, const char*) { return error; }
+
+Cause CauseOf(int, const char*, bool) { return Cause::OtherFailure; }
 
 void Exit(int status) { throw fuzzing::ProgramEnd{status}; }
 

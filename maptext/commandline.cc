@@ -30,7 +30,6 @@ void AnswerCommandLine(int argc, const char* const* argv,
                        std::string_view version) {
   const CommandLineRequest request = RequestOf(argc, argv);
   if (request == CommandLineRequest::None) return;
-  StartConsole();
   if (request == CommandLineRequest::Version) {
     WriteConsoleLine(version);
   } else {

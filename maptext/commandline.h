@@ -12,11 +12,11 @@ enum class CommandLineRequest { None, Help, Version };
 // more than one.
 CommandLineRequest RequestOf(int argc, const char* const* argv);
 
-// When the arguments ask for it, starts the console, writes `usage` (one
-// console line each) followed by the options and where the README is, or
-// the one line `version`, and ends the program with status 0, touching no
-// file. Otherwise comes back at once, having done
-// nothing.
+// When the arguments ask for it, writes `usage` (one console line each)
+// followed by the options and where the README is, or the one line
+// `version`, and ends the program with status 0, touching no file.
+// Otherwise comes back at once, having done nothing. The console files
+// are open.
 void AnswerCommandLine(int argc, const char* const* argv,
                        std::span<const std::string_view> usage,
                        std::string_view version);

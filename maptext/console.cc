@@ -60,8 +60,6 @@ bool ParseNumberText(std::string_view text, int32_t& value) {
 
 }  // namespace
 
-void StartConsole() { OpenConsoleFiles(); }
-
 void WriteConsoleLine(std::string_view text) {
   WriteText(consoleOutput, text);
   WriteLineEnd(consoleOutput);
@@ -96,9 +94,13 @@ int32_t ReadIntegerLine(TextFile& file) {
   // An answer that never came is no number either: the console input
   // ended (or reached a Ctrl-Z) before one.
   int32_t value = 0;
-  if (length == 0 ||
-      !ParseNumberText({number, static_cast<size_t>(length)}, value)) {
-    ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer);
+  const std::string_view answer(number, static_cast<size_t>(length));
+  if (length == 0) {
+    ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer, 0, {Cause::AnswerMissing, ""});
+  }
+  if (!ParseNumberText(answer, value)) {
+    ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer, 0,
+                         {Cause::NotANumber, answer});
   }
   SkipLineEnd(file);
   return value;

@@ -8,10 +8,6 @@
 
 #include "maptext/textfile.h"
 
-// Opens the console files and sets up the handling of interrupts. Called once,
-// first thing in each program.
-void StartConsole();
-
 // Writes `text` and CR LF to the console output.
 void WriteConsoleLine(std::string_view text);
 

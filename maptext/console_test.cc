@@ -64,7 +64,7 @@ TEST(FormatInteger, Cases) {
 // In the child: the console started on "console.in" and "console.out".
 void StartConsoleOnFiles() {
   RedirectConsoleToFiles();
-  StartConsole();
+  OpenConsoleFiles("Test");
 }
 
 // The integer answer, "|", and the line the console input gives after it.

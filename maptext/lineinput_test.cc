@@ -145,7 +145,7 @@ TEST_F(LineInputTest, ReadFirstLineOfAFileStopsAfterTheKeptCharacters) {
 // In the child: the console files on "console.in" and "console.out".
 void StartConsoleOnFiles() {
   RedirectConsoleToFiles();
-  OpenConsoleFiles();
+  OpenConsoleFiles("Test");
 }
 
 // Every line the standard line input gives from the console input, each

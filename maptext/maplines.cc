@@ -98,6 +98,15 @@ std::string_view LineEndRefusal(MapFormat format) {
              : "aborting: this CC3 map has CR line ends, CC3 lines end with LF";
 }
 
+Cause LineEndCause(MapFormat format) {
+  return format == MapFormat::Cc2 ? Cause::Cc2MapWithLfLineEnds : Cause::Cc3MapWithCrLineEnds;
+}
+
+Cause SignatureCause(const ShortText& headerLine) {
+  return View(headerLine).starts_with("\xEF\xBB\xBF") ? Cause::MapWithByteOrderMark
+                                                        : Cause::MapWithoutSignature;
+}
+
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
   char lineEnd[2];
   WriteText(file, line);

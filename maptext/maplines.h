@@ -61,6 +61,13 @@ bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file);
 // Cc2 or Cc3 (an OldEditorCc2 header line always holds its LF).
 std::string_view LineEndRefusal(MapFormat format);
 
+// What the explanation of that refusal names.
+Cause LineEndCause(MapFormat format);
+
+// What the explanation of a refused header line names: a byte-order mark
+// when the line begins with one.
+Cause SignatureCause(const ShortText& headerLine);
+
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);

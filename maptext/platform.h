@@ -5,6 +5,9 @@
 // of their own behind it.
 #pragma once
 
+#include <string_view>
+
+#include "maptext/explanation.h"
 #include "maptext/platform_types.h"
 
 namespace platform {
@@ -17,7 +20,10 @@ namespace platform {
 // to end (on POSIX systems every signal that would end the process and
 // can be caught; on Windows the console's close, logoff and shutdown
 // events). A write past a file size limit fails as a write does.
-int Start(Handle& consoleIn, Handle& consoleOut);
+int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut);
+
+// The line end of the error stream: LF on POSIX systems, CR LF on Windows.
+std::string_view ErrorLineEnd();
 
 // True once the user has interrupted the program.
 bool Interrupted();
@@ -75,6 +81,12 @@ void Remove(const char* name);
 // The failure code for the platform's error number `error`, met with the
 // file `name` (for telling a missing file from a missing directory).
 int FailureCodeOf(int error, const char* name);
+
+// What the platform's error number `error` means, met while opening (or,
+// with `creating`, while creating) the file `name`, or reading or writing
+// it: looks at the file to tell a read-only file from a folder that may not
+// be written, or a folder from a device.
+Cause CauseOf(int error, const char* name, bool creating);
 
 // Ends the process with `status` at once, writing out nothing.
 [[noreturn]] void Exit(int status);

@@ -94,7 +94,7 @@ int FollowLinks(const char* name, char (&path)[kPlacePathSize]) {
 
 }  // namespace
 
-int Start(Handle& consoleIn, Handle& consoleOut) {
+int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   // A standard descriptor that came closed reads as an ended input or
   // discards, and no file opened later can take its number (the wake-up
   // pipe would be read as the console input). Each open takes the lowest
@@ -108,6 +108,7 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   }
   consoleIn = STDIN_FILENO;
   consoleOut = STDOUT_FILENO;
+  errorOut = STDERR_FILENO;
   if (pipe(interruptPipe) != 0) return errno;
   fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
   fcntl(interruptPipe[0], F_SETFD, FD_CLOEXEC);
@@ -133,6 +134,8 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   signal(SIGXFSZ, SIG_IGN);
   return 0;
 }
+
+std::string_view ErrorLineEnd() { return "\n"; }
 
 bool Interrupted() { return interrupted != 0; }
 
@@ -259,27 +262,49 @@ int Replace(const char* scratchName, const char* path) {
 
 void Remove(const char* name) { unlink(name); }
 
-int FailureCodeOf(int error, const char* name) {
-  struct Mapping {
-    int error;
-    int code;
-  };
-  static const Mapping mappings[] = {
-      {ENOENT, kFileNotFound},     {ENOTDIR, kPathNotFound},
-      {EMFILE, kTooManyOpenFiles}, {ENFILE, kTooManyOpenFiles},
-      {EACCES, kAccessDenied},     {EPERM, kAccessDenied},
-      {EISDIR, kAccessDenied},     {EROFS, kAccessDenied},
-      // A socket, or a device without its driver, cannot be opened.
-      {ENXIO, kAccessDenied},
-      {ENOSPC, kDiskWriteError},   {EDQUOT, kDiskWriteError},
-      // A file past the size that the system or a limit allows.
-      {EFBIG, kDiskWriteError},
-      {EIO, kGeneralDeviceFailure},
-  };
-  int code = error;
-  for (const Mapping& mapping : mappings) {
-    if (mapping.error == error) code = mapping.code;
+namespace {
+
+// What each error number of the system means: its failure code and the
+// cause that the explanation names.
+struct Mapping {
+  int error;
+  int code;
+  Cause cause;
+};
+
+const Mapping kMappings[] = {
+    {ENOENT, kFileNotFound, Cause::NoSuchFile},
+    {ENOTDIR, kPathNotFound, Cause::NoSuchFolder},
+    {EMFILE, kTooManyOpenFiles, Cause::TooManyFiles},
+    {ENFILE, kTooManyOpenFiles, Cause::TooManyFiles},
+    {EACCES, kAccessDenied, Cause::NotAllowed},
+    {EPERM, kAccessDenied, Cause::NotAllowed},
+    {EISDIR, kAccessDenied, Cause::IsAFolder},
+    {EROFS, kAccessDenied, Cause::ReadOnly},
+    // A socket, or a device without its driver, cannot be opened.
+    {ENXIO, kAccessDenied, Cause::NotAFile},
+    {ENOSPC, kDiskWriteError, Cause::DiskFull},
+    {EDQUOT, kDiskWriteError, Cause::DiskFull},
+    // A file past the size that the system or a limit allows.
+    {EFBIG, kDiskWriteError, Cause::DiskFull},
+    {EIO, kGeneralDeviceFailure, Cause::DeviceFailed},
+    {ENAMETOOLONG, ENAMETOOLONG, Cause::NameTooLong},
+    {ELOOP, ELOOP, Cause::NoSuchFolder},
+    {EPIPE, EPIPE, Cause::ConsoleGone},
+};
+
+const Mapping* MappingOf(int error) {
+  for (const Mapping& mapping : kMappings) {
+    if (mapping.error == error) return &mapping;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+int FailureCodeOf(int error, const char* name) {
+  const Mapping* mapping = MappingOf(error);
+  int code = mapping != nullptr ? mapping->code : error;
   // A missing file in a missing directory is a missing path.
   if (code == kFileNotFound && name != nullptr) {
     if (const char* slash = std::strrchr(name, '/')) {
@@ -297,6 +322,21 @@ int FailureCodeOf(int error, const char* name) {
   }
   if (code < 1 || code > 255) code = 255;
   return code;
+}
+
+Cause CauseOf(int error, const char* name, bool creating) {
+  const Mapping* mapping = MappingOf(error);
+  if (mapping == nullptr) return Cause::OtherFailure;
+  if (mapping->cause == Cause::NoSuchFile && FailureCodeOf(error, name) == kPathNotFound) {
+    return Cause::NoSuchFolder;
+  }
+  if (mapping->cause != Cause::NotAllowed || name == nullptr) return mapping->cause;
+  // Access denied: to a file that is there, or to its folder.
+  struct stat status;
+  if (stat(name, &status) != 0) return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
+  if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? Cause::IsAFolder : Cause::NotAFile;
+  if (!creating) return Cause::NotAllowed;
+  return access(name, W_OK) != 0 ? Cause::ReadOnly : Cause::FolderNotWritable;
 }
 
 void Exit(int status) { _exit(status); }

@@ -172,9 +172,12 @@ void WaitBeforeClosing(int status) {
 
 }  // namespace
 
-int Start(Handle& consoleIn, Handle& consoleOut) {
+int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   if (const int error = StandardHandle(STD_INPUT_HANDLE, GENERIC_READ, consoleIn)) return error;
   if (const int error = StandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE, consoleOut)) {
+    return error;
+  }
+  if (const int error = StandardHandle(STD_ERROR_HANDLE, GENERIC_WRITE, errorOut)) {
     return error;
   }
   consoleReader.input = FromHandle(consoleIn);
@@ -191,6 +194,8 @@ int Start(Handle& consoleIn, Handle& consoleOut) {
   CloseHandle(reader);
   return ErrorOf(SetConsoleCtrlHandler(OnControl, TRUE));
 }
+
+std::string_view ErrorLineEnd() { return "\r\n"; }
 
 bool Interrupted() { return InterlockedCompareExchange(&interrupted, 0, 0) != 0; }
 
@@ -348,39 +353,63 @@ int Replace(const char* scratchName, const char* path) {
 
 void Remove(const char* name) { DeleteFileA(name); }
 
-int FailureCodeOf(int error, const char*) {
-  struct Mapping {
-    int error;
-    int code;
-  };
-  static const Mapping mappings[] = {
-      // A name that no file can have (a control character, one of <>:"|?*).
-      {ERROR_INVALID_NAME, kFileNotFound},
-      // Another program holds the file.
-      {ERROR_SHARING_VIOLATION, kAccessDenied},
-      {ERROR_LOCK_VIOLATION, kAccessDenied},
-      {ERROR_USER_MAPPED_FILE, kAccessDenied},
-      {ERROR_CANT_ACCESS_FILE, kAccessDenied},
-      {ERROR_PRIVILEGE_NOT_HELD, kAccessDenied},
-      // A name that cannot lead to a directory.
-      {ERROR_DIRECTORY, kPathNotFound},
-      {ERROR_BAD_PATHNAME, kPathNotFound},
-      {ERROR_CANT_RESOLVE_FILENAME, kPathNotFound},
-      // No room left.
-      {ERROR_HANDLE_DISK_FULL, kDiskWriteError},
-      {ERROR_DISK_FULL, kDiskWriteError},
-      // The device failed.
-      {ERROR_NO_MEDIA_IN_DRIVE, kDriveNotReady},
-      {ERROR_DEVICE_NOT_CONNECTED, kDriveNotReady},
-      {ERROR_IO_DEVICE, kGeneralDeviceFailure},
-      {ERROR_DISK_OPERATION_FAILED, kGeneralDeviceFailure},
-      {ERROR_FILE_CORRUPT, kGeneralDeviceFailure},
-      {ERROR_DISK_CORRUPT, kGeneralDeviceFailure},
-  };
-  int code = error;
-  for (const Mapping& mapping : mappings) {
-    if (mapping.error == error) code = mapping.code;
+namespace {
+
+// What each error number of the system means: its failure code (0: the
+// number itself) and the cause that the explanation names.
+struct Mapping {
+  int error;
+  int code;
+  Cause cause;
+};
+
+const Mapping kMappings[] = {
+    {ERROR_FILE_NOT_FOUND, kFileNotFound, Cause::NoSuchFile},
+    {ERROR_PATH_NOT_FOUND, kPathNotFound, Cause::NoSuchFolder},
+    {ERROR_TOO_MANY_OPEN_FILES, kTooManyOpenFiles, Cause::TooManyFiles},
+    {ERROR_ACCESS_DENIED, kAccessDenied, Cause::NotAllowed},
+    // A name that no file can have (a control character, one of <>:"|?*).
+    {ERROR_INVALID_NAME, kFileNotFound, Cause::InvalidName},
+    {ERROR_FILENAME_EXCED_RANGE, 0, Cause::NameTooLong},
+    // Another program holds the file.
+    {ERROR_SHARING_VIOLATION, kAccessDenied, Cause::InUse},
+    {ERROR_LOCK_VIOLATION, kAccessDenied, Cause::InUse},
+    {ERROR_USER_MAPPED_FILE, kAccessDenied, Cause::InUse},
+    {ERROR_CANT_ACCESS_FILE, kAccessDenied, Cause::NotAllowed},
+    {ERROR_PRIVILEGE_NOT_HELD, kAccessDenied, Cause::NotAllowed},
+    // A name that cannot lead to a directory.
+    {ERROR_DIRECTORY, kPathNotFound, Cause::NoSuchFolder},
+    {ERROR_BAD_PATHNAME, kPathNotFound, Cause::NoSuchFolder},
+    {ERROR_CANT_RESOLVE_FILENAME, kPathNotFound, Cause::NoSuchFolder},
+    // No room left.
+    {ERROR_HANDLE_DISK_FULL, kDiskWriteError, Cause::DiskFull},
+    {ERROR_DISK_FULL, kDiskWriteError, Cause::DiskFull},
+    // The console output has no reader.
+    {ERROR_BROKEN_PIPE, 0, Cause::ConsoleGone},
+    {ERROR_NO_DATA, 0, Cause::ConsoleGone},
+    {ERROR_PIPE_NOT_CONNECTED, 0, Cause::ConsoleGone},
+    // The device failed.
+    {ERROR_WRITE_PROTECT, 0, Cause::ReadOnly},
+    {ERROR_NO_MEDIA_IN_DRIVE, kDriveNotReady, Cause::DeviceFailed},
+    {ERROR_DEVICE_NOT_CONNECTED, kDriveNotReady, Cause::DeviceFailed},
+    {ERROR_IO_DEVICE, kGeneralDeviceFailure, Cause::DeviceFailed},
+    {ERROR_DISK_OPERATION_FAILED, kGeneralDeviceFailure, Cause::DeviceFailed},
+    {ERROR_FILE_CORRUPT, kGeneralDeviceFailure, Cause::DeviceFailed},
+    {ERROR_DISK_CORRUPT, kGeneralDeviceFailure, Cause::DeviceFailed},
+};
+
+const Mapping* MappingOf(int error) {
+  for (const Mapping& mapping : kMappings) {
+    if (mapping.error == error) return &mapping;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+int FailureCodeOf(int error, const char*) {
+  const Mapping* mapping = MappingOf(error);
+  int code = mapping != nullptr && mapping->code != 0 ? mapping->code : error;
   // The device errors keep their old numbering: 150 write-protected
   // medium, 152 drive not ready, up to 162 general failure.
   if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
@@ -390,6 +419,29 @@ int FailureCodeOf(int error, const char*) {
   // 255 stays the status of an interrupt.
   if (code < 1 || code > 254) code = kGeneralDeviceFailure;
   return code;
+}
+
+Cause CauseOf(int error, const char* name, bool creating) {
+  const Mapping* mapping = MappingOf(error);
+  if (mapping == nullptr) {
+    return error > ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE ? Cause::DeviceFailed
+                                                                     : Cause::OtherFailure;
+  }
+  if (mapping->cause != Cause::NotAllowed || name == nullptr) return mapping->cause;
+  // Access denied: to a file that is there, or to its folder; a folder, a
+  // device and a read-only file are denied as well.
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Cause::IsAFolder;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && creating) return Cause::ReadOnly;
+  const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool disk = file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!disk) return Cause::NotAFile;
+  return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
 }
 
 void Exit(int status) {

@@ -14,15 +14,41 @@ TextFile consoleOutput;
 
 namespace {
 
+// The program's name, set by OpenConsoleFiles, and its error stream.
+std::string_view programName;
+platform::Handle errorOutput = -1;
+
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 std::chrono::steady_clock::time_point lastConsoleShow;
 
 // A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
 
-[[noreturn]] void FailWithError(int error, FailureSite site,
-                                const char* name = nullptr) {
-  ReportRunTimeFailure(platform::FailureCodeOf(error, name), site, error);
+// A name as a C string for the platform.
+using PlatformName = char[kMaxTextLength + 1];
+
+// The name of `file` as a C string for the platform.
+void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
+  std::memcpy(platformName, file.name.chars, file.name.length);
+  platformName[file.name.length] = '\0';
+}
+
+// Ends the run after the platform's error `error`, met at `site` with
+// `file`: its code, and the explanation that the file tells.
+[[noreturn]] void FailWithError(int error, FailureSite site, const TextFile& file) {
+  PlatformName name;
+  PlatformNameOf(file, name);
+  const char* platformName = file.role == FileRole::File ? name : nullptr;
+  Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
+                  NameOf(file)};
+  // Where quotes are part of a name, a name in quotes that names no file
+  // was most likely meant without them.
+  const std::string_view typed = View(file.name);
+  if (why.cause == Cause::NoSuchFile && typed.size() >= 2 && typed.front() == '"' &&
+      typed.back() == '"') {
+    why.cause = Cause::QuotedName;
+  }
+  ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
 }
 
 // Moves past the first `done` bytes collected in `file`.
@@ -71,8 +97,10 @@ void WriteOut(TextFile& file) {
   if (file.count == 0) return;
   const int error = WriteCollected(file);
   CheckInterrupt();
-  if (error < 0) ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing);
-  if (error > 0) FailWithError(error, FailureSite::Writing);
+  if (error < 0) {
+    ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing, 0, {Cause::DiskFull, NameOf(file)});
+  }
+  if (error > 0) FailWithError(error, FailureSite::Writing, file);
   if (file.role == FileRole::ConsoleOutput) lastConsoleShow = std::chrono::steady_clock::now();
 }
 
@@ -131,7 +159,7 @@ bool Refill(TextFile& file) {
     error = platform::Read(file.handle, file.buffer, kFileBufferSize, got);
     CheckInterrupt();
   }
-  if (error != 0) FailWithError(error, FailureSite::Reading);
+  if (error != 0) FailWithError(error, FailureSite::Reading, file);
   file.position = 0;
   file.count = got;
   file.textEnd = TextEndFrom(file, 0);
@@ -142,7 +170,8 @@ bool Refill(TextFile& file) {
 // The file that reads of `file` come from.
 TextFile& Source(TextFile& file) {
   if (file.mode != FileMode::Reading) {
-    ReportRunTimeFailure(kFileNotOpenForInput, FailureSite::Reading);
+    ReportRunTimeFailure(kFileNotOpenForInput, FailureSite::Reading, 0,
+                         {Cause::OtherFailure, NameOf(file)});
   }
   return file.readsConsole ? consoleInput : file;
 }
@@ -155,7 +184,8 @@ int PeekByte(TextFile& source) {
 
 void PutBytes(TextFile& file, const char* data, int size) {
   if (file.mode != FileMode::Writing) {
-    ReportRunTimeFailure(kFileNotOpenForOutput, FailureSite::Writing);
+    ReportRunTimeFailure(kFileNotOpenForOutput, FailureSite::Writing, 0,
+                         {Cause::OtherFailure, NameOf(file)});
   }
   while (size > 0) {
     if (file.count == kFileBufferSize) {
@@ -178,15 +208,6 @@ void PutBlanks(TextFile& file, int16_t width, int length) {
     PutBytes(file, blanks, part);
     missing -= part;
   }
-}
-
-// A name as a C string for the platform.
-using PlatformName = char[kMaxTextLength + 1];
-
-// The name of `file` as a C string for the platform.
-void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
-  std::memcpy(platformName, file.name.chars, file.name.length);
-  platformName[file.name.length] = '\0';
 }
 
 // Prepares `file` for opening `name`, also as a C string in
@@ -214,17 +235,17 @@ void CloseHandle(TextFile& file) {
   if (output) {
     WriteOut(file);
     if (const int error = platform::Flush(file.handle)) {
-      FailWithError(error, FailureSite::Replacing);
+      FailWithError(error, FailureSite::Replacing, file);
     }
   }
   const int error = platform::Close(file.handle);
   file.handle = -1;
-  if (error != 0) FailWithError(error, FailureSite::Closing);
+  if (error != 0) FailWithError(error, FailureSite::Closing, file);
   if (output) {
     // Ctrl-C while the output was written out: the earlier file stays.
     CheckInterrupt();
     if (const int error = platform::Replace(file.scratchName, file.place.path)) {
-      FailWithError(error, FailureSite::Replacing);
+      FailWithError(error, FailureSite::Replacing, file);
     }
     file.scratchName[0] = '\0';
   }
@@ -240,21 +261,18 @@ void MarkClosed(TextFile& file) {
 
 }  // namespace
 
-void OpenConsoleFiles() {
+void OpenConsoleFiles(std::string_view name) {
+  programName = name;
   consoleInput.mode = FileMode::Reading;
   consoleInput.role = FileRole::ConsoleInput;
   consoleOutput.mode = FileMode::Writing;
   consoleOutput.role = FileRole::ConsoleOutput;
   lastConsoleShow = std::chrono::steady_clock::now();
-  if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle)) {
-    FailWithError(error, FailureSite::Reading);
+  if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput)) {
+    FailWithError(error, FailureSite::Reading, consoleInput);
   }
   // Answers can come from a file, which an output must not empty either.
   RememberInput(platform::IdentityOf(consoleInput.handle));
-}
-
-int FailureCodeOf(int platformError, const char* name) {
-  return platform::FailureCodeOf(platformError, name);
 }
 
 void OpenTextForReading(TextFile& file, const ShortText& name) {
@@ -270,11 +288,12 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
     file.handle = consoleInput.handle;
   } else if (std::strlen(platformName) != file.name.length) {
     // A name holding NUL cannot reach the platform as typed: no such file.
-    ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading);
+    ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading, 0,
+                         {Cause::InvalidName, NameOf(file)});
   } else {
     FileIdentity identity;
     if (const int error = platform::OpenForReading(platformName, file.handle, identity)) {
-      FailWithError(error, FailureSite::OpenForReading, platformName);
+      FailWithError(error, FailureSite::OpenForReading, file);
     }
     RememberInput(identity);
   }
@@ -283,7 +302,10 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
 
 void OpenTextForReading(TextFile& file, const FileName& name) {
   // The platform would open another file than the one named.
-  if (name.tooLong) ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading);
+  if (name.tooLong) {
+    ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading, 0,
+                         {Cause::NameTooLong, View(name.text)});
+  }
   OpenTextForReading(file, name.text);
 }
 
@@ -297,7 +319,7 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   }
   if (error != 0) {
     file.scratchName[0] = '\0';
-    FailWithError(error, FailureSite::CreateForWriting, platformName);
+    FailWithError(error, FailureSite::CreateForWriting, file);
   }
   file.replacesInput = file.place.exists && IsInputOfThisRun(file.place.identity);
   FinishOpening(file, FileMode::Writing);
@@ -321,7 +343,7 @@ void AbandonText(TextFile& file) {
   }
   file.count = 0;
   if (const int error = platform::Truncate(file.handle)) {
-    FailWithError(error, FailureSite::Writing);
+    FailWithError(error, FailureSite::Writing, file);
   }
   CloseText(file);
 }
@@ -354,6 +376,12 @@ char ReadChar(TextFile& file) {
 
 bool ReadsConsoleInput(const TextFile& file) {
   return file.readsConsole || file.role == FileRole::ConsoleInput;
+}
+
+std::string_view NameOf(const TextFile& file) {
+  if (ReadsConsoleInput(file)) return "the console input";
+  if (file.role == FileRole::ConsoleOutput) return "the console output";
+  return View(file.name);
 }
 
 void WriteText(TextFile& file, std::string_view text, int16_t width) {
@@ -393,7 +421,21 @@ void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();
 }
 
-void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
+namespace {
+
+// Writes the explanation `why` to the error stream, ignoring failures: the
+// run ends anyway.
+void WriteExplanation(const Explanation& why) {
+  char text[kMaxExplanation];
+  const size_t size = FormatExplanation(programName, why, platform::ErrorLineEnd(), text);
+  int written = 0;
+  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(size), written);
+}
+
+}  // namespace
+
+void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explanation why) {
   // An interrupt is an interrupt wherever it came: also when it broke off
   // the operation that failed (an opening that waited, a write).
   CheckInterrupt();
@@ -404,19 +446,20 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError) {
   char line[kFailureLineLength];
   PutBytes(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
   ShowConsoleOutputAsFarAsPossible();
+  why.code = code;
+  WriteExplanation(why);
   platform::Exit(code);
 }
 
-namespace {
-
-[[noreturn]] void EndWith(int status) {
+void EndProgram() {
   WriteOut(consoleOutput);
   DropOutputsAside();
-  platform::Exit(status);
+  platform::Exit(kExitNormal);
 }
 
-}  // namespace
-
-void EndProgram() { EndWith(kExitNormal); }
-
-void EndRefused() { EndWith(kExitRefused); }
+void Refuse(const Explanation& why) {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  WriteExplanation(why);
+  platform::Exit(kExitRefused);
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "maptext/explanation.h"
 #include "maptext/platform_types.h"
 #include "maptext/status.h"
 
@@ -92,8 +93,9 @@ extern TextFile consoleOutput;
 
 // Opens the console files (the null device in place of a closed one) and
 // sets up the handling of interrupts. Called once, at the start of a
-// program. A failure does not come back.
-void OpenConsoleFiles();
+// program, whose name begins each explanation on the error stream. A
+// failure does not come back.
+void OpenConsoleFiles(std::string_view programName);
 
 // Opens the existing file `name` for reading at its first byte. An empty
 // name reads the console input from where it stands. A failure does not
@@ -144,6 +146,10 @@ void ConsumeText(TextFile& file, size_t count);
 // name, or it is the console input itself.
 bool ReadsConsoleInput(const TextFile& file);
 
+// What the explanations call `file`: its name as typed, or "the console
+// input" or "the console output".
+std::string_view NameOf(const TextFile& file);
+
 // Output with a minimum width: the item is right-aligned after blanks when
 // it is shorter than `width`. A failed write does not come back.
 void WriteText(TextFile& file, std::string_view text, int16_t width = 0);
@@ -170,21 +176,19 @@ void CommitOutputRoom(TextFile& file, const char* room, size_t used);
 // run-time failure. A long pass calls this between lines.
 void CheckInterrupt();
 
-// Shows pending console output, writes the run-time failure line and ends
-// the program with `code`; outputs written aside are removed, the
+// Shows pending console output, writes the run-time failure line, writes
+// the explanation `why` (its code set to `code`) to the error stream and
+// ends the program with `code`; outputs written aside are removed, the
 // program's other files are left as they are.
-[[noreturn]] void ReportRunTimeFailure(int code, FailureSite site,
-                                       int platformError = 0);
+[[noreturn]] void ReportRunTimeFailure(int code, FailureSite site, int platformError,
+                                       Explanation why);
 
 // Shows pending console output and ends the program with status 0, the
 // normal end; outputs not put in place by now are removed.
 [[noreturn]] void EndProgram();
 
-// Shows pending console output and ends the program with status 1: the
-// end of a run that a program refuses itself (a bad header, a bad table).
-// Outputs not put in place by now are removed.
-[[noreturn]] void EndRefused();
-
-// The failure code for the platform's error number `platformError` met
-// while opening or creating `name` (`name` decides between 2 and 3).
-int FailureCodeOf(int platformError, const char* name);
+// Shows pending console output, writes the explanation `why` to the error
+// stream and ends the program with status 1: the end of a run that a
+// program refuses itself (a bad header, a bad table). Outputs not put in
+// place by now are removed.
+[[noreturn]] void Refuse(const Explanation& why);

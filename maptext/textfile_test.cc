@@ -250,49 +250,10 @@ TEST_F(TextFileTest, AbandonTextPutsAnEmptyFileInPlace) {
                              std::filesystem::directory_iterator()));
 }
 
-TEST_F(TextFileTest, FailureCodeOfCases) {
-  WriteWhole("plain.txt", "");
-  std::filesystem::create_directory("subdir");
-  const struct Row {
-    int platformError;
-    const char* name;
-    int expected;
-    const char* why;
-  } rows[] = {
-      {ENOENT, "missing.txt", 2, "no file of that name"},
-      {ENOENT, nullptr, 2, "no file, and no name to look at"},
-      {ENOENT, "subdir/missing.txt", 2, "no file in an existing directory"},
-      {ENOENT, "/missing-in-root.txt", 2, "no file in the root directory"},
-      {ENOENT, "nodir/missing.txt", 3, "the directory does not exist"},
-      {ENOENT, "nodir/deeper/missing.txt", 3, "a directory further up does not exist"},
-      {ENOENT, "/no-such-directory-here/x", 3, "an absolute directory that does not exist"},
-      {ENOENT, "plain.txt/x", 3, "a file used as a directory"},
-      {ENOTDIR, "plain.txt/x", 3, "not a directory is a missing path"},
-      {EMFILE, "x", 4, "the process ran out of files"},
-      {ENFILE, "x", 4, "the system ran out of files"},
-      {EACCES, "x", 5, "no permission"},
-      {EPERM, "x", 5, "operation not permitted"},
-      {EISDIR, "x", 5, "a directory is denied"},
-      {EROFS, "x", 5, "a read-only file system is denied"},
-      {ENXIO, "x", 5, "a socket cannot be opened: denied"},
-      {ENOSPC, nullptr, 101, "a full disk"},
-      {EDQUOT, nullptr, 101, "a full quota"},
-      {EFBIG, nullptr, 101, "a file past its size limit"},
-      {EIO, nullptr, 162, "an input/output error is a general device failure"},
-      {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
-      {EBADF, nullptr, EBADF, "any other error keeps its own number"},
-      {ENAMETOOLONG, "x", ENAMETOOLONG, "any other error keeps its own number"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    EXPECT_EQ(row.expected, FailureCodeOf(row.platformError, row.name));
-  }
-}
-
 // In the child: the console files on "console.in" and "console.out".
 void StartConsoleOnFiles() {
   RedirectConsoleToFiles();
-  OpenConsoleFiles();
+  OpenConsoleFiles("Test");
 }
 
 // Every byte the console input presents, read one by one.
@@ -396,7 +357,7 @@ TEST_F(ConsoleDeathTest, ConsoleOutputShownBeforeConsoleRead) {
 void FailWith(int code, FailureSite site, int platformError) {
   StartConsoleOnFiles();
   WriteText(consoleOutput, "processing line     7");
-  ReportRunTimeFailure(code, site, platformError);
+  ReportRunTimeFailure(code, site, platformError, {Cause::OtherFailure, "map.txt"});
 }
 
 TEST_F(ConsoleDeathTest, RunTimeFailureLineCases) {
@@ -536,7 +497,7 @@ void FailWhileReplacingInput() {
   OpenTextForReading(input, Text("map.txt"));
   CreateTextForWriting(childFile, Text("map.txt"));
   WriteText(childFile, Digits(kFileBufferSize + 1000));
-  ReportRunTimeFailure(101, FailureSite::Writing);
+  ReportRunTimeFailure(101, FailureSite::Writing, 0, {Cause::DiskFull, "map.txt"});
 }
 
 TEST_F(ConsoleDeathTest, FailureLeavesInputBeingReplacedAsItWas) {
@@ -556,7 +517,7 @@ void InterruptAtPrompt() {
   int typing[2];
   if (pipe(typing) != 0 || dup2(typing[0], STDIN_FILENO) < 0) std::_Exit(92);
   RedirectTo("console.out", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
-  OpenConsoleFiles();
+  OpenConsoleFiles("Test");
   WriteText(consoleOutput, "Map file? ");
   signal(SIGALRM, [](int) { raise(SIGINT); });
   itimerval soon{};

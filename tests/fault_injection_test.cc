@@ -138,7 +138,8 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
       const TamperedRun run = RunTampered(baseline, index, std::string("error=") + fault.name,
                                           logs.Path("faulted"));
       const RunResult& result = run.result;
-      EXPECT_EQ("", result.errors);
+      // A failure explains itself on the error stream; nothing else does.
+      EXPECT_EQ(result.exitStatus == 0, result.errors.empty()) << Visible(result.errors);
       if (run.hit == std::string::npos) {
         // The run made fewer calls of that name than the baseline and none
         // failed: it went on as without the fault.

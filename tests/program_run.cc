@@ -327,6 +327,21 @@ std::vector<SpecialFile> SpecialFiles() {
   return files;
 }
 
+void ExpectExplained(const RunResult& result, const std::vector<std::string>& facts) {
+  EXPECT_NE("", result.errors) << "no explanation on the error stream";
+  for (const std::string& fact : facts) {
+    EXPECT_NE(std::string::npos, result.errors.find(fact))
+        << "the explanation lacks \"" << fact << "\":\n" << result.errors;
+  }
+}
+
+std::string LfOnly(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 std::string CollapseProgress(const std::string& console) {
   // What a terminal shows: a backspace moves back within the line, and the
   // characters after it overwrite what stood there.

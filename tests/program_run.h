@@ -127,6 +127,15 @@ struct SpecialFile {
 // programs run natively) a socket.
 std::vector<SpecialFile> SpecialFiles();
 
+// Checks that the run explained its ending on the error stream and that
+// the explanation names each of `facts` (a file's name, a line number, a
+// cause).
+void ExpectExplained(const RunResult& result, const std::vector<std::string>& facts);
+
+// `text` with every CR LF turned into LF, as an editor of LF line ends
+// saves it.
+std::string LfOnly(std::string text);
+
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").
 std::string CollapseProgress(const std::string& console);

@@ -195,12 +195,30 @@ std::string CompletedOutput(const std::string& console) {
   return console.substr(at + done.size(), end - at - done.size());
 }
 
+// Whether `errors` is one explanation: two lines, each begun with the
+// program's name.
+bool IsExplanation(const std::string& errors) {
+  int lines = 0;
+  for (size_t start = 0; start < errors.size(); ++lines) {
+    const size_t end = errors.find('\n', start);
+    if (end == std::string::npos) return false;
+    const std::string line = errors.substr(start, end - start);
+    if (!line.starts_with("Tarsel: ") && !line.starts_with("Vennick: ")) return false;
+    start = end + 1;
+  }
+  return lines == 2;
+}
+
 // The run's general rules; `outputNames` are the fixed names the program
 // may create.
 void ExpectGeneralRules(const Placement& placement, const RunResult& result,
                         const std::set<std::string>& outputNames) {
   EXPECT_LT(result.exitStatus, 1000) << "killed: the program crashed or hung";
-  EXPECT_EQ("", result.errors) << "the program wrote to its error output";
+  if (result.exitStatus == 0) {
+    EXPECT_EQ("", result.errors) << "a completed run wrote to its error output";
+  } else {
+    EXPECT_TRUE(IsExplanation(result.errors)) << Visible(result.errors);
+  }
   const std::string shown = CollapseProgress(result.console);
   const size_t failureAt = result.console.find("Runtime error ");
   const std::string completed = CompletedOutput(shown);

@@ -1,0 +1,151 @@
+// The texts of the explanations, and their formatting.
+#include "maptext/explanation.h"
+
+#include <cstring>
+
+namespace {
+
+// The two lines of an explanation. In them {name} stands for the subject,
+// {program} for the program's name, {code} for the failure code in three
+// digits, {line}, {found} and {due} for
+// the table's facts and {last} for the code before {found}.
+struct Text {
+  Cause cause;
+  const char* what;
+  const char* advice;
+};
+
+const Text kTexts[] = {
+    {Cause::NoSuchFile, "{name}: no such file (failure {code})",
+     "check the name, and run {program} in the folder that holds the file or type its path"},
+    {Cause::QuotedName, "{name}: no such file (failure {code})",
+     "the name is in double quotes, which are part of a name here: type it without them"},
+    {Cause::InvalidName, "{name}: no file can have this name (failure {code})",
+     "remove the control characters (on Windows also any of <>:\"|?*) from the name"},
+    {Cause::NameTooLong, "{name}: the name is too long (failure {code})",
+     "use a shorter path, or run {program} in the folder that holds the file"},
+    {Cause::NoSuchFolder, "{name}: a folder in the name does not exist (failure {code})",
+     "check the folders of the path, or run {program} in the folder that holds the file"},
+    {Cause::TooManyFiles, "{name}: too many files are open (failure {code})",
+     "close some programs and run {program} again"},
+    {Cause::NotAllowed, "{name}: you may not read this file (failure {code})",
+     "ask for read access, or copy the file into a folder of your own"},
+    {Cause::ReadOnly, "{name}: the file or its disk is read-only (failure {code})",
+     "make it writable or move it away, and run {program} again; it is as it was"},
+    {Cause::FolderNotWritable, "{name}: you may not write into its folder (failure {code})",
+     "run {program} in a folder of your own, with the files copied there"},
+    {Cause::IsAFolder, "{name}: is a folder, not a file (failure {code})",
+     "give the name of a file; a folder under an output's name must be moved away"},
+    {Cause::NotAFile, "{name}: is not a plain file but a FIFO, a device or a socket (failure {code})",
+     "give the name of a file on a disk"},
+    {Cause::InUse, "{name}: another program holds the file (failure {code})",
+     "close that program (an editor, a viewer) and run {program} again"},
+    {Cause::DiskFull, "{name}: the disk is full, or the file too large for it (failure {code})",
+     "make room on the disk and run {program} again; an earlier {name} is as it was"},
+    {Cause::ConsoleGone, "the console output: nobody reads it any more (failure {code})",
+     "the program that read the output ended first; no result was put in place"},
+    {Cause::DeviceFailed, "{name}: the disk or device failed (failure {code})",
+     "check the disk, stick or network drive, and run {program} again"},
+    {Cause::NotANumber, "the answer \"{name}\" is not a whole number (failure {code})",
+     "type a whole number such as 0 or 250, or $FF in hexadecimal, with nothing glued to it"},
+    {Cause::AnswerMissing, "the console input ended where a number was due (failure {code})",
+     "an answers file needs a line for each question: the file name, the minimum and the maximum"},
+    {Cause::OtherFailure, "{name}: the system reported an error of its own (failure {code})",
+     "run {program} again; if it fails again, the failure code is the system's error number"},
+    {Cause::TableWithoutSectionStart, "{name}: no line beginning with \"&\" starts the entries",
+     "put a line \"&\" after the title, then one entry line for each CC3 code from 0 on"},
+    {Cause::TableWithoutEntries, "{name}: no entry line follows the line beginning with \"&\"",
+     "put one line for each CC3 code from 0 on after it: name, CC3 code, CC2 code, description"},
+    {Cause::SequenceBlankSeparated, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "the fields of that line are separated by blanks: separate them by TABs"},
+    {Cause::SequenceEmptyLine, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "that line is empty: remove it, the entries follow each other without empty lines"},
+    {Cause::SequenceNoCode, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "that line has no code in its second field (a comment?): only entries may follow the \"&\" line"},
+    {Cause::SequenceGap, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "the entries for the codes {due} to {last} are missing: add a line for each"},
+    {Cause::SequenceTwice, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "code {found} comes twice, or the entries are out of order: one line for each code, in order"},
+    {Cause::MapWithoutSignature,
+     "{name}: the first line must begin with 10 (CC3, CC4, CC5) or 41 (CC2)",
+     "check that this is a map text file; nothing may stand before the signature, not even a blank"},
+    {Cause::MapWithByteOrderMark,
+     "{name}: the file begins with a UTF-8 byte-order mark, then its first line",
+     "save it without the mark (as ANSI, or UTF-8 without BOM); the first line must begin with 10 or 41"},
+    {Cause::Cc2MapWithLfLineEnds, "{name}: this CC2 map has LF line ends, but CC2 lines end with CR",
+     "save it with CR LF line ends (unix2dos, or sed -i 's/$/\\r/'), which both layouts read"},
+    {Cause::Cc3MapWithCrLineEnds, "{name}: this CC3 map has CR line ends, but CC3 lines end with LF",
+     "save it with CR LF line ends (on Linux: sed -i 's/\\r/\\r\\n/g'), which both layouts read"},
+    {Cause::MapWithoutSectionStart,
+     "{name}: the map ended before a line beginning with \"&\" followed its prologue",
+     "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
+};
+
+// Appends to the text being built in `out`, cutting it at kMaxExplanation.
+struct Builder {
+  char* out;
+  size_t size = 0;
+
+  void Put(std::string_view text) {
+    const size_t room = kMaxExplanation - size;
+    const size_t part = text.size() < room ? text.size() : room;
+    std::memcpy(out + size, text.data(), part);
+    size += part;
+  }
+
+  void PutNumber(int value, int width) {
+    char digits[16];
+    int length = 0;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      digits[length++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0 || length < width);
+    if (value < 0) Put("-");
+    while (length > 0) Put({&digits[--length], 1});
+  }
+};
+
+const Text& TextOf(Cause cause) {
+  for (const Text& text : kTexts) {
+    if (text.cause == cause) return text;
+  }
+  return kTexts[0];
+}
+
+// One line: the program's name, the template with its facts, the line end.
+void PutLine(Builder& builder, std::string_view program, std::string_view pattern,
+             const Explanation& why, std::string_view lineEnd) {
+  builder.Put(program);
+  builder.Put(": ");
+  for (size_t at = 0; at < pattern.size();) {
+    const size_t open = pattern.find('{', at);
+    const size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+    if (close == std::string_view::npos) {
+      builder.Put(pattern.substr(at));
+      break;
+    }
+    builder.Put(pattern.substr(at, open - at));
+    const std::string_view key = pattern.substr(open + 1, close - open - 1);
+    if (key == "name") builder.Put(why.subject);
+    if (key == "program") builder.Put(program);
+    if (key == "code") builder.PutNumber(why.code, 3);
+    if (key == "line") builder.PutNumber(why.line, 1);
+    if (key == "found") builder.PutNumber(why.found, 1);
+    if (key == "due") builder.PutNumber(why.due, 1);
+    if (key == "last") builder.PutNumber(why.found - 1, 1);
+    at = close + 1;
+  }
+  builder.Put(lineEnd);
+}
+
+}  // namespace
+
+size_t FormatExplanation(std::string_view program, const Explanation& why,
+                         std::string_view lineEnd, char* out) {
+  Builder builder{out};
+  const Text& text = TextOf(why.cause);
+  PutLine(builder, program, text.what, why, lineEnd);
+  PutLine(builder, program, text.advice, why, lineEnd);
+  return builder.size;
+}
