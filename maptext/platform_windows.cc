@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "maptext/closing.h"
 #include "maptext/platform.h"
@@ -199,12 +200,54 @@ std::string_view ErrorLineEnd() { return "\r\n"; }
 
 bool Interrupted() { return InterlockedCompareExchange(&interrupted, 0, 0) != 0; }
 
+namespace {
+
+// A name in wide characters for the file calls.
+using WideName = wchar_t[kPlacePathSize];
+
+// `name` read in the code page `codePage` into `wide`; false when it is
+// not text of that code page.
+bool Widen(const char* name, UINT codePage, WideName& wide) {
+  const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+  return MultiByteToWideChar(codePage, flags, name, -1, wide, kPlacePathSize) != 0;
+}
+
+// Opens the existing file `name` for reading. A name comes as bytes, and
+// the code page they are in is not told: a name from an editor's answers
+// file is mostly UTF-8, a typed one in the console's input code page, and
+// one from an older tool in the system's ANSI code page. Each reading of
+// the name is tried in that order until one names a file; a name in ASCII
+// reads the same in all of them and is tried once.
+HANDLE OpenNamed(const char* name) {
+  const UINT consolePage = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
+  const UINT codePages[] = {CP_UTF8, consolePage, CP_ACP};
+  WideName tried[3];
+  DWORD firstError = 0;
+  for (int page = 0; page < 3; ++page) {
+    if (!Widen(name, codePages[page], tried[page])) continue;
+    bool seen = false;
+    for (int earlier = 0; earlier < page; ++earlier) {
+      seen = seen || std::wcscmp(tried[earlier], tried[page]) == 0;
+    }
+    if (seen) continue;
+    // Without backup semantics a directory cannot be opened: access denied.
+    const HANDLE file = CreateFileW(
+        tried[page], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD error = GetLastError();
+    if (firstError == 0) firstError = error;
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) break;
+  }
+  // The failure of the first reading tells what the name meant.
+  SetLastError(firstError != 0 ? firstError : ERROR_INVALID_NAME);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
-  // Without backup semantics a directory cannot be opened: access denied.
-  const HANDLE file = CreateFileA(
-      name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-      nullptr);
+  const HANDLE file = OpenNamed(name);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   // Only a file on a disk has an end and can be read again from its first
   // byte: a device or a pipe is refused like a directory.
@@ -430,17 +473,19 @@ Cause CauseOf(int error, const char* name, bool creating) {
   if (mapping->cause != Cause::NotAllowed || name == nullptr) return mapping->cause;
   // Access denied: to a file that is there, or to its folder; a folder, a
   // device and a read-only file are denied as well.
+  // A device opens without access (Wine shows its links as such), though
+  // it has no attributes.
+  const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool device = file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (device) return Cause::NotAFile;
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Cause::IsAFolder;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && creating) return Cause::ReadOnly;
-  const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-  const bool disk = file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK;
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (!disk) return Cause::NotAFile;
   return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
 }
 

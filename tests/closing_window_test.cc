@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,22 @@ TEST_F(ClosingWindow, WaitsAtEveryEndingButAnInterruptAndKeepsTheStatus) {
     close(terminal_);
     terminal_ = -1;
   }
+}
+
+// A name typed with letters outside ASCII opens the file of that name:
+// the console hands it over in its own code page.
+TEST_F(ClosingWindow, TypedNameOutsideAsciiOpensThatFile) {
+  const std::string name = "m\xC3\xA4p \xC3\xA9t\xC3\xA9.txt";  // "mäp été.txt" in UTF-8
+  std::filesystem::rename("map.txt", name);
+  Start();
+  Answer("enter file name:", name + "\r");
+  Answer("enter new elevation minimum:", "0\r");
+  Answer("enter new elevation maximum:", "50\r");
+  ASSERT_TRUE(Shows(kClosingLine)) << Visible(shown_);
+  Answer("", "\r");
+  EXPECT_EQ(0, StatusAfter(30s)) << Visible(shown_);
+  EXPECT_NE(std::string::npos, shown_.find("job done")) << Visible(shown_);
+  EXPECT_TRUE(std::filesystem::exists("NEWE-CC3.txt"));
 }
 
 }  // namespace
