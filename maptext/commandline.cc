@@ -11,6 +11,7 @@ constexpr std::string_view kUsageEnd[] = {
     "  --version  show the version and end",
     "Exit status: 0 the result is written, 1 the input was refused (a bad",
     "header or table), 2 to 254 a run-time failure (its code), 255 Ctrl-C.",
+    "Any run that ends without its result says why on standard error.",
     "More in the README: /usr/share/doc/maptext-tools/README.md (Debian",
     "package), or README.txt beside the program (Windows zip).",
 };

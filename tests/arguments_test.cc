@@ -53,6 +53,7 @@ std::string HelpText(const Program& program) {
          "  --version  show the version and end\r\n"
          "Exit status: 0 the result is written, 1 the input was refused (a bad\r\n"
          "header or table), 2 to 254 a run-time failure (its code), 255 Ctrl-C.\r\n"
+         "Any run that ends without its result says why on standard error.\r\n"
          "More in the README: /usr/share/doc/maptext-tools/README.md (Debian\r\n"
          "package), or README.txt beside the program (Windows zip).\r\n";
 }
