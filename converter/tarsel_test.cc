@@ -495,6 +495,9 @@ TEST(TarselMap, ElementLines) {
       {std::string(250, 'k') + "\t1\t2\t3\t3", std::string(250, 'k') + "\t12\t2" +
                                                   Repeat("\t5", 14) + "\t",
        "a line is cut after 255 characters"},
+      {std::string(250, 'k') + "\t1\t2\t3", std::string(250, 'k') + "\t12\t2" +
+                                            Repeat("\t5", 14) + "\t",
+       "a line of exactly 256 characters loses its last, the code 3"},
   };
   std::vector<MapRow> mapRows;
   for (const Row& row : rows) {
@@ -554,6 +557,39 @@ TEST(TarselMap, ElementCounterWrapsPast32767) {
                     kWrittenPrologue + "&s\r" + Repeat(Repeat("\t5", 16) + "\t\r", lines) +
                         "#\r"),
                result.files);
+}
+
+// Lines are taken in place from the read buffer where they can be. A map
+// of more than two blocks, with a key padded so that an element line's LF,
+// or its CR, falls on the last byte of the first block, comes out as any
+// other.
+TEST(TarselMap, LineEndOnTheLastByteOfARead) {
+  const std::string element = "\t1\t2\t3\t1\t2\t3\t1\t2\t3";
+  const std::string converted = "\t12\t2\t-7\t12\t2\t-7\t12\t2\t-7" + Repeat("\t5", 7) + "\t";
+  const size_t block = kFileBufferSize;
+  for (const size_t lastByte : {block - 1, block, block - 2}) {
+    SCOPED_TRACE(lastByte);
+    std::string map = kCc3Prologue + "&s\r\n";
+    std::string output = kWrittenPrologue + "&s\r";
+    int lines = 0;
+    auto add = [&](const std::string& key) {
+      map += key + element + "\r\n";
+      output += key + converted + "\r";
+      ++lines;
+    };
+    while (map.size() + 2 * (element.size() + 3) < lastByte) add("k");
+    // The padded key puts this line's LF on `lastByte`.
+    add(std::string(lastByte + 1 - map.size() - element.size() - 2, 'p'));
+    ASSERT_EQ(lastByte, map.size() - 1);
+    while (map.size() < 2 * block + 100) add("k");
+    map += "#\r\n";
+    const Files files = {{"table.txt", kTable}, {"map.txt", map}};
+    const RunResult result = RunTarsel(files, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(kBeforeHeader + kCc3Found + "&" + RawCounter(lines) + "\r\n" + kClosing,
+                 result.console);
+    EXPECT_FILES(With(files, "MAP-CC2", output + "#\r"), result.files);
+  }
 }
 
 TEST(TarselMap, HeaderReadAgainFromTheConsoleInput) {

@@ -282,6 +282,10 @@ TEST(Vennick, Rescaling) {
        "zero width: every counting field becomes the new minimum"},
       {{"5", "1-2", "7"}, "7 - 7", true, "2\n9\n", {"2", "2", "2"},
        "zero width after a negative value: the negative field too"},
+      {{"40000", "50000", "32768"}, "-32768 - -32768", true, "2\n9\n", {"2", "2", "2"},
+       "every elevation 32768 or more reads negative: each replaces both ends"},
+      {{"0", std::string(214, '0') + "5", "10"}, "0 - 10", false, "0\n10\n", {"0", "0", "10"},
+       "a line of exactly 256 characters loses its last, the 5 of its elevation"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -306,6 +310,34 @@ TEST(Vennick, ZeroWidthRangeOfCc3Map) {
   EXPECT_BYTES(Completed(kCc3Found, 2, "6 - 6", "NEWE-CC3.txt", true),
                CollapseProgress(result.console));
   EXPECT_FILES((Files{{"NEWE-CC3.txt", rescaled}, {"map.txt", map}}), result.files);
+}
+
+// A map of more than two blocks whose element line ends on the last byte
+// of the first block, with its LF there or its CR there and its LF the
+// first byte of the next block: both passes read it as any other line.
+TEST(Vennick, LineEndOnTheLastByteOfARead) {
+  const size_t block = kFileBufferSize;
+  for (const size_t lastByte : {block - 1, block - 2, block}) {
+    SCOPED_TRACE(lastByte);
+    std::string map = "10\n";
+    std::string output = "10" + Tabs(32) + "\r\n";
+    int lines = 1;
+    auto add = [&](const std::string& key, bool high) {
+      map += key + "\t" + kCodes + "\t" + SixteenTimes(high ? "10" : "0") + "\r\n";
+      output += key + "\t" + kCodes + "\t" + SixteenTimes(high ? "100" : "0") + "\r\n";
+      ++lines;
+    };
+    const size_t lineSize = 1 + 1 + kCodes.size() + 1 + SixteenTimes("10").size() + 2;
+    while (map.size() + 2 * lineSize < lastByte) add("e", lines % 2 == 0);
+    add(std::string(lastByte + 1 - map.size() - (lineSize - 1), 'p'), true);
+    ASSERT_EQ(lastByte, map.size() - 1);
+    while (map.size() < 2 * block + 100) add("e", lines % 2 == 0);
+    const RunResult result = RunVennick({{"map.txt", map}}, "map.txt\n0\n100\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(Completed(kCc3Found, lines, "0 - 10", "NEWE-CC3.txt"),
+                 CollapseProgress(result.console));
+    EXPECT_FILES((Files{{"map.txt", map}, {"NEWE-CC3.txt", output}}), result.files);
+  }
 }
 
 TEST(Vennick, NewRangeAnswers) {

@@ -384,6 +384,30 @@ TEST(InterruptWhileTheConsoleHoldsUpAWrite, EndsAtOnce) {
   }
 }
 
+// The same when the pipe is full already before a write begins, so that
+// the write waits without having sent a byte: a write that the signal
+// broke off is not begun again.
+TEST(InterruptWhileTheConsoleHoldsUpAWrite, ThatHasSentNothingEndsAtOnce) {
+  if (RunsUnderWine()) {
+    GTEST_SKIP() << "a Windows program waits inside a console write that is held up";
+  }
+  const std::string map = LargeCc2Map();
+  const ProgramRun plain{VENNICK_PATH, {{"MAPE-CC2", map}}, "MAPE-CC2\n0\n1000\n", {}, ""};
+  for (const EndingSignal& ending : EndingSignals()) {
+    SCOPED_TRACE(ending.name);
+    ProgramRun run = plain;
+    run.consoleHeldUp = true;
+    run.consoleFullFromStart = true;
+    run.interruptSignal = ending.signal;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(ending.exitStatus, result.exitStatus);
+    EXPECT_EQ("", result.errors);
+    EXPECT_BYTES("", result.console);
+    EXPECT_FILES(plain.files, result.files);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------

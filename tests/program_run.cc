@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,31 @@ bool PipeFull(int fd) {
   return ioctl(fd, FIONREAD, &held) == 0 && held >= fcntl(fd, F_GETPIPE_SZ) - 4096;
 }
 
+// Fills the pipe whose writing end is `fd` to the last byte; gives how
+// many bytes that took.
+size_t FillPipe(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::string block(4096, 'f');
+  size_t filled = 0;
+  for (;;) {
+    const ssize_t written = write(fd, block.data(), block.size());
+    if (written <= 0) break;
+    filled += static_cast<size_t>(written);
+  }
+  // Smaller writes, until not a single byte more goes in.
+  while (write(fd, "f", 1) == 1) ++filled;
+  fcntl(fd, F_SETFL, flags);
+  return filled;
+}
+
+// Whether the process `pid` waits inside a write(2) call.
+bool WaitsInWrite(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  return (syscall >> number) && number == std::to_string(SYS_write);
+}
+
 }  // namespace
 
 RunResult Run(const ProgramRun& run) {
@@ -181,6 +207,7 @@ RunResult Run(const ProgramRun& run) {
   } else {
     consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
+  const size_t filler = run.consoleFullFromStart ? FillPipe(consolePipe[1]) : 0;
   const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   const pid_t child = fork();
   if (child == 0) {
@@ -248,7 +275,12 @@ RunResult Run(const ProgramRun& run) {
       finish();
       alongsideDone = true;
     }
-    if (!interruptSent && run.consoleHeldUp && PipeFull(consolePipe[0])) {
+    if (!interruptSent && run.consoleFullFromStart && WaitsInWrite(child)) {
+      kill(child, run.interruptSignal);
+      interruptSent = true;
+    }
+    if (!interruptSent && run.consoleHeldUp && !run.consoleFullFromStart &&
+        PipeFull(consolePipe[0])) {
       // Let the program's next console write begin to wait.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(child, run.interruptSignal);
@@ -273,7 +305,7 @@ RunResult Run(const ProgramRun& run) {
 
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 1000 + WTERMSIG(status);
-  result.console = piped ? pipedConsole : ReadStart(consolePath, kConsoleCap);
+  result.console = piped ? pipedConsole.substr(std::min(filler, pipedConsole.size())) : ReadStart(consolePath, kConsoleCap);
   result.files = ListDirectory(directory);
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);

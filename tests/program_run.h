@@ -53,6 +53,11 @@ struct ProgramRun {
   // wait, the program gets `interruptSignal`; what the pipe holds then is
   // the console.
   bool consoleHeldUp = false;
+  // With consoleHeldUp: the pipe is full before the program starts, so
+  // that its first console write sends nothing and waits; the program gets
+  // `interruptSignal` once it waits there. The bytes that filled the pipe
+  // are not part of the console.
+  bool consoleFullFromStart = false;
   // The standard descriptors (0, 1, 2) that the program starts without:
   // closed in the child before it runs.
   std::vector<int> closedStreams = {};
