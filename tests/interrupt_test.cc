@@ -148,9 +148,9 @@ TEST(InterruptAtPrompt, EndsWith255AndKeepsEveryInput) {
 // of every pass (at every read when MAPTEXT_EVERY_READ is set), through
 // strace, so that it lands inside the pass however fast the pass runs.
 
-std::string LargeCc2Map() {
+std::string LargeCc2Map(size_t size = 4'500'000) {
   std::string map = "41\r";
-  for (int i = 0; map.size() < 4'500'000; ++i) {
+  for (int i = 0; map.size() < size; ++i) {
     map += "element";
     for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 3);
     map += "\t" + std::to_string(i % 97) + "\r";
@@ -158,9 +158,9 @@ std::string LargeCc2Map() {
   return map;
 }
 
-std::string LargeCc3Map() {
+std::string LargeCc3Map(size_t size = 4'500'000) {
   std::string map = "10\n2\n3\n4\n5\n6\n7\n&\n";
-  for (int i = 0; map.size() < 4'500'000; ++i) {
+  for (int i = 0; map.size() < size; ++i) {
     map += "element";
     for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 3);
     for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i * k) % 97);
@@ -356,6 +356,56 @@ TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
     }
   }
   EXPECT_GE(openings, 9);
+}
+
+// On a map that reads slowly (a network folder, a slow disk) the line
+// counter moves during each pass, not only at its end: with every read of
+// the map delayed, a counter step reaches the console between each two
+// reads of a pass that counts lines.
+TEST(SlowMap, TheCounterMovesBetweenTwoReads) {
+  REQUIRE_TRACER();
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::string output;
+    const char* why;
+  };
+  const Row rows[] = {
+      {VENNICK_PATH, {{"map.txt", LargeCc2Map(300'000)}}, "map.txt\n0\n1000\n", "MAPE-CC2",
+       "Vennick: the scan and the rescaling"},
+      {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", LargeCc3Map(300'000)}},
+       "table.txt\nmap.txt\nno\n", "MAP-CC2", "Tarsel: the conversion"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    LogDirectory logs;
+    const ProgramRun plain{row.program, row.files, row.answers, {}, ""};
+    const Baseline baseline = RecordBaseline(plain, row.output, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    const size_t firstRead = ReadsByPass(baseline.trace, "map.txt").front().front();
+    const std::string slowReads =
+        "read:delay_exit=150000:when=" + std::to_string(baseline.trace.calls[firstRead].ordinal) + "+";
+    const RunResult result = ::Run(Traced(plain, logs.Path("slow"), slowReads));
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(CollapseProgress(baseline.result.console), CollapseProgress(result.console));
+    const Trace trace = ReadTrace(logs.Path("slow"));
+    const std::vector<std::vector<size_t>> passes = ReadsByPass(trace, "map.txt");
+    // The first opening reads only the header line.
+    ASSERT_LE(2u, passes.size());
+    for (size_t pass = 1; pass < passes.size(); ++pass) {
+      const std::vector<size_t>& reads = passes[pass];
+      ASSERT_LE(4u, reads.size()) << "a map of several blocks";
+      for (size_t k = 0; k + 1 < reads.size(); ++k) {
+        bool shown = false;
+        for (size_t call = reads[k] + 1; call < reads[k + 1]; ++call) {
+          shown = shown || (trace.calls[call].name == "write" && trace.calls[call].Descriptor() == 1);
+        }
+        EXPECT_TRUE(shown) << "no console write between reads " << k + 1 << " and " << k + 2
+                           << " of pass " << pass + 1;
+      }
+    }
+  }
 }
 
 // A console that takes no more output (a pipe nobody reads, a terminal
