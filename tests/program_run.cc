@@ -147,7 +147,9 @@ bool WaitsInWrite(pid_t pid) {
 
 }  // namespace
 
-RunResult Run(const ProgramRun& run) {
+namespace {
+
+RunResult RunOnce(const ProgramRun& run) {
   char pattern[] = "/tmp/maptext-run-XXXXXX";
   const char* top = mkdtemp(pattern);
   if (top == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -310,6 +312,29 @@ RunResult Run(const ProgramRun& run) {
   result.errors = ReadWhole(errorsPath);
   if (run.examine) run.examine(directory);
   RemoveTree(top);
+  return result;
+}
+
+// Whether Wine, not the program, ended the run: both programs write to the
+// console before any ending of theirs with status 1 (a refusal's line), so
+// status 1 with nothing on the console is Wine failing to start it, as
+// seen once while the Wine prefix was being made on a loaded machine.
+bool WineDidNotStart(const ProgramRun& run, const RunResult& result) {
+  return !Launcher().empty() && result.exitStatus == 1 && result.console.empty() &&
+         !run.readerLeavesAfter;
+}
+
+}  // namespace
+
+RunResult Run(const ProgramRun& run) {
+  RunResult result = RunOnce(run);
+  if (!WineDidNotStart(run, result)) return result;
+  // Once more, so that a red test always means a fault of the programs.
+  result = RunOnce(run);
+  if (WineDidNotStart(run, result)) {
+    ADD_FAILURE() << "Wine did not start the program " << run.program
+                  << ", twice; its error output:\n" << result.errors;
+  }
   return result;
 }
 
