@@ -760,6 +760,25 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
 // A table or a map that is not a regular file is refused at its opening,
 // at once, before MAP-CC2 is created: a FIFO would wait for a writer,
 // /dev/zero never ends, and neither can be read again from the start.
+// A name in double quotes, as Windows' "Copy as path" gives it: on Windows,
+// where no name holds a quote, it names the file inside the quotes; here a
+// quote can be part of a name, and the explanation points at the quotes.
+TEST(TarselNames, NameInDoubleQuotes) {
+  const std::string quoted = "\"table.txt\"\n\"map.txt\"\nno\n";
+  const RunResult result = RunTarsel(kTableAndMap, quoted);
+  if (RunsUnderWine()) {
+    const RunResult plain = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nno\n");
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_BYTES(plain.console, result.console);
+    EXPECT_FILES(plain.files, result.files);
+  } else {
+    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_BYTES(kIntroduction + "Runtime error 002 at 0001:0002.\r\n", result.console);
+    EXPECT_FILES(kTableAndMap, result.files);
+    ExpectExplained(result, {"\"table.txt\": no such file", "double quotes"});
+  }
+}
+
 TEST(TarselFailure, NotARegularFile) {
   for (const SpecialFile& special : SpecialFiles()) {
     const std::string failure = "Runtime error 005 at 0001:" + special.platformError + ".\r\n";

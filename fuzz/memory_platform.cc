@@ -125,6 +125,8 @@ int FailureCodeOf(int error, const char*) { return error; }
 
 Cause CauseOf(int, const char*, bool) { return Cause::OtherFailure; }
 
+void SkipClosingLine() {}
+
 void Exit(int status) { throw fuzzing::ProgramEnd{status}; }
 
 void ExitInterrupted(int status) { Exit(status); }

@@ -12,15 +12,19 @@ struct ConsoleEnding {
   unsigned processesOnConsole = 0;  // processes attached, this one included; 0 without a console
   bool inputIsConsole = false;      // the console input is the console itself, not redirected
   bool outputIsConsole = false;     // the console output is the console itself, not redirected
+  bool windowVisible = false;       // the console has a window, and it is shown
+  bool commandLineAnswered = false;  // the run answered --help or --version
 };
 
 inline constexpr std::string_view kClosingLine = "press Enter to close this window";
 
 // True when the program ends by writing kClosingLine and waiting for Enter:
 // its console window is its own (no other process shares it, as a Command
-// Prompt would), neither console file is redirected, and the user did not
+// Prompt would) and can be seen (a launcher can start it on a console
+// without a window), neither console file is redirected, the run was a
+// dialogue and not an answer to --help or --version, and the user did not
 // interrupt it.
 inline bool WaitsBeforeClosing(const ConsoleEnding& ending) {
-  return !ending.interrupted && ending.processesOnConsole == 1 &&
-         ending.inputIsConsole && ending.outputIsConsole;
+  return !ending.interrupted && ending.processesOnConsole == 1 && ending.inputIsConsole &&
+         ending.outputIsConsole && ending.windowVisible && !ending.commandLineAnswered;
 }

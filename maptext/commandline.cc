@@ -21,7 +21,8 @@ constexpr std::string_view kUsageEnd[] = {
 CommandLineRequest RequestOf(int argc, const char* const* argv) {
   if (argc != 2) return CommandLineRequest::None;
   const std::string_view argument = argv[1];
-  if (argument == "--help") return CommandLineRequest::Help;
+  // "/?" is how Windows programs are asked for help.
+  if (argument == "--help" || argument == "/?") return CommandLineRequest::Help;
   if (argument == "--version") return CommandLineRequest::Version;
   return CommandLineRequest::None;
 }
@@ -37,5 +38,5 @@ void AnswerCommandLine(int argc, const char* const* argv,
     for (const std::string_view line : usage) WriteConsoleLine(line);
     for (const std::string_view line : kUsageEnd) WriteConsoleLine(line);
   }
-  EndProgram();
+  EndCommandLineAnswer();
 }

@@ -20,6 +20,8 @@ TEST(RequestOf, Cases) {
       {{"--version"}, CommandLineRequest::Version, "a lone --version"},
       {{"--help", "--version"}, CommandLineRequest::None, "two arguments"},
       {{"--version", "x"}, CommandLineRequest::None, "an argument after --version"},
+      {{"/?"}, CommandLineRequest::Help, "/?, as Windows programs are asked"},
+      {{"/h"}, CommandLineRequest::None, "no other slash forms"},
       {{"-h"}, CommandLineRequest::None, "no short forms"},
       {{"--HELP"}, CommandLineRequest::None, "names are exact"},
       {{"--help="}, CommandLineRequest::None, "no value"},

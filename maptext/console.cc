@@ -68,7 +68,14 @@ void WriteConsoleLine(std::string_view text) {
 FileName ReadFileName(TextFile& file) {
   FileName name;
   name.tooLong = ReadTextLine(file, name.text);
+  if (!kQuotesCanBeInNames) DropEnclosingQuotes(name.text);
   return name;
+}
+
+void DropEnclosingQuotes(ShortText& name) {
+  const std::string_view text = View(name);
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return;
+  name = Text(text.substr(1, text.size() - 2));
 }
 
 int32_t ReadIntegerLine(TextFile& file) {

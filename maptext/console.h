@@ -12,8 +12,13 @@
 void WriteConsoleLine(std::string_view text);
 
 // The answer at a file-name prompt, read from `file` with the standard
-// line input. A failed read does not come back.
+// line input; where quotes cannot be part of a name, an answer wholly
+// enclosed in one pair of them names what is inside. A failed read does
+// not come back.
 FileName ReadFileName(TextFile& file);
+
+// `name` without the double quotes that enclose it whole, if they do.
+void DropEnclosingQuotes(ShortText& name);
 
 // Integer answer from the console input: a decimal or $-hexadecimal
 // number with an optional sign, leading blanks and empty lines skipped, the

@@ -76,6 +76,26 @@ void StartConsoleOnFiles() {
   ExitWithResult(std::to_string(value) + "|" + AsString(next));
 }
 
+TEST(DropEnclosingQuotes, Cases) {
+  const struct Row {
+    const char* typed;
+    const char* name;
+  } rows[] = {
+      {"\"C:\\My Maps\\map one.txt\"", "C:\\My Maps\\map one.txt"},
+      {"\"\"", ""},
+      {"\"", "\""},
+      {"\"map.txt", "\"map.txt"},
+      {"map.txt\"", "map.txt\""},
+      {"\"a\" \"b\"", "a\" \"b"},
+      {" \"map.txt\"", " \"map.txt\""},
+  };
+  for (const Row& row : rows) {
+    ShortText name = Text(row.typed);
+    DropEnclosingQuotes(name);
+    EXPECT_EQ(row.name, AsString(name)) << row.typed;
+  }
+}
+
 TEST_F(ConsoleDeathTest, ReadIntegerLineCases) {
   const struct Row {
     std::string typed;

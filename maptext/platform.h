@@ -88,6 +88,10 @@ int FailureCodeOf(int error, const char* name);
 // be written, or a folder from a device.
 Cause CauseOf(int error, const char* name, bool creating);
 
+// The run answered its command line (--help, --version): it ends without
+// the closing line of a console window of its own.
+void SkipClosingLine();
+
 // Ends the process with `status` at once, writing out nothing.
 [[noreturn]] void Exit(int status);
 

@@ -339,6 +339,9 @@ Cause CauseOf(int error, const char* name, bool creating) {
   return access(name, W_OK) != 0 ? Cause::ReadOnly : Cause::FolderNotWritable;
 }
 
+// A terminal stays open after a program ends: there is no closing line.
+void SkipClosingLine() {}
+
 void Exit(int status) { _exit(status); }
 
 void ExitInterrupted(int status) {

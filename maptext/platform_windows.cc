@@ -132,6 +132,8 @@ bool IsConsole(HANDLE handle) {
 
 // The status that a run waiting at its closing line ends with.
 UINT closingStatus = 0;
+// Set when the run answered its command line.
+bool closingLineSkipped = false;
 
 // While the program waits at its closing line, Ctrl-C, Ctrl-Break and the
 // window's close button end it at once with the status the run already
@@ -153,6 +155,10 @@ void WaitBeforeClosing(int status) {
   ending.processesOnConsole = GetConsoleProcessList(processes, 2);
   ending.inputIsConsole = IsConsole(input);
   ending.outputIsConsole = IsConsole(output);
+  // A console made with CREATE_NO_WINDOW has no window; one can be hidden.
+  const HWND window = GetConsoleWindow();
+  ending.windowVisible = window != nullptr && IsWindowVisible(window);
+  ending.commandLineAnswered = closingLineSkipped;
   if (!WaitsBeforeClosing(ending)) return;
   closingStatus = static_cast<UINT>(status);
   SetConsoleCtrlHandler(EndWithClosingStatus, TRUE);
@@ -488,6 +494,8 @@ Cause CauseOf(int error, const char* name, bool creating) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && creating) return Cause::ReadOnly;
   return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
 }
+
+void SkipClosingLine() { closingLineSkipped = true; }
 
 void Exit(int status) {
   WaitBeforeClosing(status);

@@ -457,6 +457,11 @@ void EndProgram() {
   platform::Exit(kExitNormal);
 }
 
+void EndCommandLineAnswer() {
+  platform::SkipClosingLine();
+  EndProgram();
+}
+
 void Refuse(const Explanation& why) {
   WriteOut(consoleOutput);
   DropOutputsAside();

@@ -187,6 +187,10 @@ void CheckInterrupt();
 // normal end; outputs not put in place by now are removed.
 [[noreturn]] void EndProgram();
 
+// EndProgram for a run that answered its command line (--help,
+// --version): never with the closing line of a console window of its own.
+[[noreturn]] void EndCommandLineAnswer();
+
 // Shows pending console output, writes the explanation `why` to the error
 // stream and ends the program with status 1: the end of a run that a
 // program refuses itself (a bad header, a bad table). Outputs not put in

@@ -69,6 +69,8 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
       {kVennick, "--version", "Vennick 1.0\r\n"},
       {kTarsel, "--help", HelpText(kTarsel)},
       {kVennick, "--help", HelpText(kVennick)},
+      {kTarsel, "/?", HelpText(kTarsel)},
+      {kVennick, "/?", HelpText(kVennick)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.program.version) + " " + row.argument);
