@@ -21,9 +21,11 @@ ExternalProject_Add(windows_programs
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_TESTING=OFF
     "-DMAPTEXT_WARNINGS_AS_ERRORS=${MAPTEXT_WARNINGS_AS_ERRORS}"
+    -DMAPTEXT_WINDOWS_TEST_LAUNCHER=ON
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS "${windows_build}/Tarsel.exe" "${windows_build}/Vennick.exe")
+  BUILD_BYPRODUCTS "${windows_build}/Tarsel.exe" "${windows_build}/Vennick.exe"
+                   "${windows_build}/start_without_window.exe")
 
 # Runs a command with the tests' Wine settings.
 set(run_under_wine "${CMAKE_BINARY_DIR}/run-under-wine")
@@ -36,8 +38,14 @@ add_test(NAME wine.stop COMMAND "${run_under_wine}" --stop)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 
+# The version information and the manifest, read back from the built files.
+add_test(NAME windows.resources
+         COMMAND "${PROJECT_SOURCE_DIR}/packaging/windows/check-resources" "${PROJECT_VERSION}"
+                 "${windows_build}/Tarsel.exe" "${windows_build}/Vennick.exe")
+
 set(MAPTEXT_TARSEL_UNDER_TEST "${windows_build}/Tarsel.exe")
 set(MAPTEXT_VENNICK_UNDER_TEST "${windows_build}/Vennick.exe")
+set(MAPTEXT_NO_WINDOW_LAUNCHER "${windows_build}/start_without_window.exe")
 set(MAPTEXT_LAUNCHER_UNDER_TEST "${run_under_wine} ${MAPTEXT_WINE}")
 set(MAPTEXT_TEST_PROPERTIES PROPERTIES FIXTURES_REQUIRED wine)
 set(MAPTEXT_TEST_DEPENDENCIES windows_programs)

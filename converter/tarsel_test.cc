@@ -766,16 +766,65 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
 TEST(TarselNames, NameInDoubleQuotes) {
   const std::string quoted = "\"table.txt\"\n\"map.txt\"\nno\n";
   const RunResult result = RunTarsel(kTableAndMap, quoted);
+  // With blanks, as Explorer's "Copy as path" gives a path with them.
+  const Files spaced = {{"my table.txt", kTable}, {"my map.txt", kCc3Map}};
+  const RunResult withBlanks = RunTarsel(spaced, "\"my table.txt\"\n\"my map.txt\"\nno\n");
   if (RunsUnderWine()) {
     const RunResult plain = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nno\n");
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_BYTES(plain.console, result.console);
     EXPECT_FILES(plain.files, result.files);
+    EXPECT_EQ(0, withBlanks.exitStatus);
+    EXPECT_BYTES(plain.console, withBlanks.console);
+    EXPECT_BYTES(plain.files.at("MAP-CC2"), withBlanks.files.at("MAP-CC2"));
   } else {
+    EXPECT_EQ(2, withBlanks.exitStatus);
     EXPECT_EQ(2, result.exitStatus);
     EXPECT_BYTES(kIntroduction + "Runtime error 002 at 0001:0002.\r\n", result.console);
     EXPECT_FILES(kTableAndMap, result.files);
     ExpectExplained(result, {"\"table.txt\": no such file", "double quotes"});
+  }
+}
+
+// Answers files as Windows tools save them. On Windows a UTF-8 mark is
+// dropped and UTF-16 LE is read as the text it holds; elsewhere the bytes
+// are the names, as ever. A UTF-8 name outside ASCII opens its file on
+// both.
+TEST(TarselNames, AnswersFilesInWindowsEncodings) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string raw = "\xFF\xFE";
+    for (const char c : ascii) raw += std::string{c, '\0'};
+    return raw;
+  };
+  const std::string answers = "table.txt\r\nmap.txt\r\nno\r\n";
+  const struct Row {
+    std::string answers;
+    std::string mapName;
+    bool opensEverywhere;
+    const char* why;
+  } rows[] = {
+      {"\xEF\xBB\xBF" + answers, "map.txt", false, "UTF-8 with a mark (Notepad, Set-Content)"},
+      {utf16(answers), "map.txt", false, "UTF-16 LE with a mark (PowerShell 5.1 >, Out-File)"},
+      {"table.txt\r\nm\xC3\xA4p one.txt\r\nno\r\n", "m\xC3\xA4p one.txt", true,
+       "UTF-8 without a mark, a name outside ASCII"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Files files = {{"table.txt", kTable}, {row.mapName, kCc3Map}};
+    ProgramRun run{TARSEL_PATH, With(files, "answers.txt", row.answers), "", {}, ""};
+    run.inputFile = "answers.txt";
+    const RunResult result = ::Run(run);
+    if (row.opensEverywhere || RunsUnderWine()) {
+      ProgramRun plain{TARSEL_PATH, With(kTableAndMap, "answers.txt", answers), "", {}, ""};
+      plain.inputFile = "answers.txt";
+      const RunResult expected = ::Run(plain);
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(expected.console, result.console);
+      EXPECT_BYTES(expected.files.at("MAP-CC2"), result.files.at("MAP-CC2"));
+    } else {
+      EXPECT_EQ(2, result.exitStatus);
+      EXPECT_FILES(run.files, result.files);
+    }
   }
 }
 

@@ -12,7 +12,7 @@ struct ConsoleEnding {
   unsigned processesOnConsole = 0;  // processes attached, this one included; 0 without a console
   bool inputIsConsole = false;      // the console input is the console itself, not redirected
   bool outputIsConsole = false;     // the console output is the console itself, not redirected
-  bool windowVisible = false;       // the console has a window, and it is shown
+  bool windowVisible = false;       // the console has a window, and it is not hidden
   bool commandLineAnswered = false;  // the run answered --help or --version
 };
 

@@ -2,6 +2,7 @@
 #include "maptext/commandline.h"
 
 #include "maptext/console.h"
+#include "maptext/platform_types.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ constexpr std::string_view kUsageEnd[] = {
 CommandLineRequest RequestOf(int argc, const char* const* argv) {
   if (argc != 2) return CommandLineRequest::None;
   const std::string_view argument = argv[1];
-  // "/?" is how Windows programs are asked for help.
-  if (argument == "--help" || argument == "/?") return CommandLineRequest::Help;
+  if (argument == "--help" || (kSlashQuestionAsksForHelp && argument == "/?")) {
+    return CommandLineRequest::Help;
+  }
   if (argument == "--version") return CommandLineRequest::Version;
   return CommandLineRequest::None;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "maptext/platform_types.h"
+
 namespace {
 
 TEST(RequestOf, Cases) {
@@ -20,7 +22,8 @@ TEST(RequestOf, Cases) {
       {{"--version"}, CommandLineRequest::Version, "a lone --version"},
       {{"--help", "--version"}, CommandLineRequest::None, "two arguments"},
       {{"--version", "x"}, CommandLineRequest::None, "an argument after --version"},
-      {{"/?"}, CommandLineRequest::Help, "/?, as Windows programs are asked"},
+      {{"/?"}, kSlashQuestionAsksForHelp ? CommandLineRequest::Help : CommandLineRequest::None,
+       "/? asks Windows programs for help"},
       {{"/h"}, CommandLineRequest::None, "no other slash forms"},
       {{"-h"}, CommandLineRequest::None, "no short forms"},
       {{"--HELP"}, CommandLineRequest::None, "names are exact"},

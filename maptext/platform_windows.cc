@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "maptext/answerfile.h"
 #include "maptext/closing.h"
 #include "maptext/platform.h"
 #include "maptext/status.h"
@@ -34,6 +35,7 @@ struct ConsoleReader {
   DWORD size = 0;              // bytes asked for
   DWORD got = 0;               // bytes read into `bytes`
   DWORD error = 0;             // 0, or the read's error
+  bool isConsole = false;      // the console itself, not a file or a pipe
   unsigned char bytes[kFileBufferSize];
 };
 ConsoleReader consoleReader;
@@ -130,6 +132,24 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+// The console input when it is a file or a pipe: its bytes as the
+// decoder gives them, marks dropped and UTF-16 made UTF-8.
+AnswerDecoder answerDecoder;
+unsigned char answerBytes[kFileBufferSize];
+
+int ReadFromAnswersFile(unsigned char* data, int size, int& got) {
+  const int room = static_cast<int>(RawRoomFor(static_cast<size_t>(size)));
+  got = 0;
+  // A start that may still become a mark gives nothing yet: read on.
+  for (;;) {
+    int raw = 0;
+    if (const int error = ReadFromConsoleInput(answerBytes, room, raw)) return error;
+    got = static_cast<int>(DecodeAnswers(answerDecoder, answerBytes, static_cast<size_t>(raw),
+                                         raw == 0, data));
+    if (got > 0 || raw == 0) return 0;
+  }
+}
+
 // The status that a run waiting at its closing line ends with.
 UINT closingStatus = 0;
 // Set when the run answered its command line.
@@ -155,9 +175,15 @@ void WaitBeforeClosing(int status) {
   ending.processesOnConsole = GetConsoleProcessList(processes, 2);
   ending.inputIsConsole = IsConsole(input);
   ending.outputIsConsole = IsConsole(output);
-  // A console made with CREATE_NO_WINDOW has no window; one can be hidden.
+  // A console made with CREATE_NO_WINDOW has no window, and a launcher
+  // can ask for its window to be hidden. Wine's console on a terminal has
+  // a window that is never shown, though the terminal shows its text.
   const HWND window = GetConsoleWindow();
-  ending.windowVisible = window != nullptr && IsWindowVisible(window);
+  STARTUPINFOA startup{};
+  GetStartupInfoA(&startup);
+  const bool hidden = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 &&
+                      startup.wShowWindow == SW_HIDE;
+  ending.windowVisible = window != nullptr && (IsWindowVisible(window) || !hidden);
   ending.commandLineAnswered = closingLineSkipped;
   if (!WaitsBeforeClosing(ending)) return;
   closingStatus = static_cast<UINT>(status);
@@ -188,6 +214,7 @@ int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
     return error;
   }
   consoleReader.input = FromHandle(consoleIn);
+  consoleReader.isConsole = IsConsole(consoleReader.input);
   interruptEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   consoleReader.requested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   consoleReader.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -355,7 +382,8 @@ int Truncate(Handle handle) {
 
 int Read(Handle handle, unsigned char* data, int size, int& got) {
   if (FromHandle(handle) == consoleReader.input) {
-    return ReadFromConsoleInput(data, size, got);
+    return consoleReader.isConsole ? ReadFromConsoleInput(data, size, got)
+                                   : ReadFromAnswersFile(data, size, got);
   }
   DWORD count = 0;
   if (!ReadFile(FromHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {

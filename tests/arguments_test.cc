@@ -3,6 +3,7 @@
 // runs its dialogue exactly as without arguments.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,10 +70,14 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
       {kVennick, "--version", "Vennick 1.0\r\n"},
       {kTarsel, "--help", HelpText(kTarsel)},
       {kVennick, "--help", HelpText(kVennick)},
-      {kTarsel, "/?", HelpText(kTarsel)},
-      {kVennick, "/?", HelpText(kVennick)},
   };
-  for (const Row& row : rows) {
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  // "/?" asks a Windows program for help; elsewhere it runs the dialogue.
+  if (RunsUnderWine()) {
+    all.push_back({kTarsel, "/?", HelpText(kTarsel)});
+    all.push_back({kVennick, "/?", HelpText(kVennick)});
+  }
+  for (const Row& row : all) {
     SCOPED_TRACE(std::string(row.program.version) + " " + row.argument);
     const RunResult result = RunWith(row.program, {row.argument});
     EXPECT_EQ(0, result.exitStatus);
@@ -85,9 +90,11 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
 }
 
 TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {
-  const std::vector<std::vector<std::string>> others = {
+  std::vector<std::vector<std::string>> others = {
       {"-h"}, {"help"}, {"--HELP"}, {"--help=1"}, {"--help", "--version"}, {"--version", "map.txt"},
+      {"/h"}, {"/?", "x"},
   };
+  if (!RunsUnderWine()) others.push_back({"/?"});
   for (const Program* program : {&kTarsel, &kVennick}) {
     const RunResult plain = RunWith(*program, {});
     ASSERT_EQ(0, plain.exitStatus);

@@ -165,4 +165,32 @@ TEST_F(ClosingWindow, TypedNameOutsideAsciiOpensThatFile) {
   EXPECT_TRUE(std::filesystem::exists("NEWE-CC3.txt"));
 }
 
+// Started on a console without a window (CreateProcess with
+// CREATE_NO_WINDOW and nothing redirected, as a launcher or a pythonw
+// script starts a tool), a program never waits at a closing line that
+// nobody can see: the launcher ends it after ten seconds with 124.
+TEST(NoWindow, TheRunEndsWithoutWaiting) {
+  // The programs as Windows names them: drive Z: is the root.
+  const std::string kTarsel = std::string("Z:") + TARSEL_PATH;
+  const std::string kVennick = std::string("Z:") + VENNICK_PATH;
+  const struct Row {
+    std::vector<std::string> arguments;  // to the launcher
+    int expectedStatus;
+    const char* why;
+  } rows[] = {
+      {{kTarsel, "--version"}, 0, "--version"},
+      {{kVennick, "--help"}, 0, "--help"},
+      {{"--type", "nosuch.txt\r", kVennick}, 2, "a dialogue that fails"},
+      {{"--type", "nosuch.txt\r", kTarsel}, 2, "a dialogue that fails at the table"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run;
+    run.program = NO_WINDOW_LAUNCHER;
+    run.arguments = row.arguments;
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(row.expectedStatus, result.exitStatus) << "124: it waited; " << result.errors;
+  }
+}
+
 }  // namespace
