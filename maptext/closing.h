@@ -4,6 +4,7 @@
 // platform layer that acts on it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // What the program knows about its console as it ends.
@@ -27,4 +28,29 @@ inline constexpr std::string_view kClosingLine = "press Enter to close this wind
 inline bool WaitsBeforeClosing(const ConsoleEnding& ending) {
   return !ending.interrupted && ending.processesOnConsole == 1 && ending.inputIsConsole &&
          ending.outputIsConsole && ending.windowVisible && !ending.commandLineAnswered;
+}
+
+// The console's control events, as a Windows console handler gets them.
+enum class ControlEvent : uint8_t { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Other };
+
+// What a control event does to the run.
+enum class ControlAction : uint8_t {
+  PassOn,     // not the program's: the next handler, or the system, decides
+  Interrupt,  // ends the run as Ctrl-C does: outputs aside removed, status 255
+  // The same, and the handler keeps the process alive until the program's
+  // thread has cleaned up: after the handler of these events comes back the
+  // system ends the process at once.
+  InterruptAndHold,
+};
+
+inline ControlAction ActionOf(ControlEvent event) {
+  switch (event) {
+    case ControlEvent::CtrlC:
+    case ControlEvent::CtrlBreak: return ControlAction::Interrupt;
+    case ControlEvent::Close:
+    case ControlEvent::Logoff:
+    case ControlEvent::Shutdown: return ControlAction::InterruptAndHold;
+    case ControlEvent::Other: break;
+  }
+  return ControlAction::PassOn;
 }

@@ -30,4 +30,24 @@ TEST(WaitsBeforeClosing, Cases) {
   }
 }
 
+// Closing the window, logging off and shutting down end the run as Ctrl-C
+// does, through the same cleanup that the interrupt tests show; the
+// handler then holds the process until that cleanup is done.
+TEST(ActionOf, ControlEventCases) {
+  const struct Row {
+    ControlEvent event;
+    ControlAction expected;
+  } rows[] = {
+      {ControlEvent::CtrlC, ControlAction::Interrupt},
+      {ControlEvent::CtrlBreak, ControlAction::Interrupt},
+      {ControlEvent::Close, ControlAction::InterruptAndHold},
+      {ControlEvent::Logoff, ControlAction::InterruptAndHold},
+      {ControlEvent::Shutdown, ControlAction::InterruptAndHold},
+      {ControlEvent::Other, ControlAction::PassOn},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.expected, ActionOf(row.event)) << static_cast<int>(row.event);
+  }
+}
+
 }  // namespace

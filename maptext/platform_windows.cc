@@ -57,18 +57,30 @@ DWORD WINAPI RunConsoleReader(void*) {
   }
 }
 
+// A console handler's event as the closing rules name it.
+ControlEvent ControlEventOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT: return ControlEvent::CtrlC;
+    case CTRL_BREAK_EVENT: return ControlEvent::CtrlBreak;
+    case CTRL_CLOSE_EVENT: return ControlEvent::Close;
+    case CTRL_LOGOFF_EVENT: return ControlEvent::Logoff;
+    case CTRL_SHUTDOWN_EVENT: return ControlEvent::Shutdown;
+    default: return ControlEvent::Other;
+  }
+}
+
 // Ctrl-C and Ctrl-Break, and the console's close, logoff and shutdown
 // events, end the run alike. The system ends the process when the handler
 // of one of the last three comes back, so that handler waits for the
 // program's thread, which ends the process itself.
 BOOL WINAPI OnControl(DWORD event) {
-  const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
-                       event == CTRL_SHUTDOWN_EVENT;
-  if (!interrupt && !closing) return FALSE;
+  const ControlAction action = ActionOf(ControlEventOf(event));
+  if (action == ControlAction::PassOn) return FALSE;
+  // The program's thread sees the interrupt at its next check, or its
+  // wait for the console input ends, and it cleans up as after Ctrl-C.
   InterlockedExchange(&interrupted, 1);
   SetEvent(interruptEvent);
-  if (closing) Sleep(INFINITE);
+  if (action == ControlAction::InterruptAndHold) Sleep(INFINITE);
   return TRUE;
 }
 
