@@ -125,6 +125,10 @@ int FailureCodeOf(int error, const char*) { return error; }
 
 Cause CauseOf(int, const char*, bool) { return Cause::OtherFailure; }
 
+bool QuotesCanBeInNames() { return true; }
+
+bool SlashQuestionAsksForHelp() { return false; }
+
 void SkipClosingLine() {}
 
 void Exit(int status) { throw fuzzing::ProgramEnd{status}; }

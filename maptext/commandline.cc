@@ -2,7 +2,7 @@
 #include "maptext/commandline.h"
 
 #include "maptext/console.h"
-#include "maptext/platform_types.h"
+#include "maptext/platform.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::string_view kUsageEnd[] = {
 CommandLineRequest RequestOf(int argc, const char* const* argv) {
   if (argc != 2) return CommandLineRequest::None;
   const std::string_view argument = argv[1];
-  if (argument == "--help" || (kSlashQuestionAsksForHelp && argument == "/?")) {
+  if (argument == "--help" || (platform::SlashQuestionAsksForHelp() && argument == "/?")) {
     return CommandLineRequest::Help;
   }
   if (argument == "--version") return CommandLineRequest::Version;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "maptext/platform_types.h"
+#include "maptext/platform.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(RequestOf, Cases) {
       {{"--version"}, CommandLineRequest::Version, "a lone --version"},
       {{"--help", "--version"}, CommandLineRequest::None, "two arguments"},
       {{"--version", "x"}, CommandLineRequest::None, "an argument after --version"},
-      {{"/?"}, kSlashQuestionAsksForHelp ? CommandLineRequest::Help : CommandLineRequest::None,
+      {{"/?"}, platform::SlashQuestionAsksForHelp() ? CommandLineRequest::Help : CommandLineRequest::None,
        "/? asks Windows programs for help"},
       {{"/h"}, CommandLineRequest::None, "no other slash forms"},
       {{"-h"}, CommandLineRequest::None, "no short forms"},

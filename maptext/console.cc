@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "maptext/lineinput.h"
+#include "maptext/platform.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void WriteConsoleLine(std::string_view text) {
 FileName ReadFileName(TextFile& file) {
   FileName name;
   name.tooLong = ReadTextLine(file, name.text);
-  if (!kQuotesCanBeInNames) DropEnclosingQuotes(name.text);
+  if (!platform::QuotesCanBeInNames()) DropEnclosingQuotes(name.text);
   return name;
 }
 

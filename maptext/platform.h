@@ -88,6 +88,14 @@ int FailureCodeOf(int error, const char* name);
 // be written, or a folder from a device.
 Cause CauseOf(int error, const char* name, bool creating);
 
+// Whether a file name can hold a double quote. Windows names cannot, and
+// there a path copied from Explorer, or dropped onto the console window,
+// comes enclosed in quotes.
+bool QuotesCanBeInNames();
+
+// Whether "/?" asks for the help, as it does of every Windows program.
+bool SlashQuestionAsksForHelp();
+
 // The run answered its command line (--help, --version): it ends without
 // the closing line of a console window of its own.
 void SkipClosingLine();

@@ -339,6 +339,10 @@ Cause CauseOf(int error, const char* name, bool creating) {
   return access(name, W_OK) != 0 ? Cause::ReadOnly : Cause::FolderNotWritable;
 }
 
+bool QuotesCanBeInNames() { return true; }
+
+bool SlashQuestionAsksForHelp() { return false; }
+
 // A terminal stays open after a program ends: there is no closing line.
 void SkipClosingLine() {}
 

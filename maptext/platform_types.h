@@ -55,16 +55,3 @@ struct OutputPlace {
   uint32_t owner = 0;              // its owner and group, where the platform has them
   uint32_t group = 0;
 };
-
-// Whether a file name can hold a double quote. Windows names cannot, and
-// there a path copied from Explorer, or dropped onto the console window,
-// comes enclosed in quotes.
-//
-// Whether "/?" asks for the help, as it does of every Windows program.
-#ifdef _WIN32
-inline constexpr bool kQuotesCanBeInNames = false;
-inline constexpr bool kSlashQuestionAsksForHelp = true;
-#else
-inline constexpr bool kQuotesCanBeInNames = true;
-inline constexpr bool kSlashQuestionAsksForHelp = false;
-#endif

@@ -535,6 +535,10 @@ Cause CauseOf(int error, const char* name, bool creating) {
   return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
 }
 
+bool QuotesCanBeInNames() { return false; }
+
+bool SlashQuestionAsksForHelp() { return true; }
+
 void SkipClosingLine() { closingLineSkipped = true; }
 
 void Exit(int status) {
