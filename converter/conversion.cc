@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "converter/table.h"
+#include "maptext/fields.h"
 #include "maptext/lineinput.h"
 #include "maptext/maplines.h"
 
@@ -127,10 +128,8 @@ MapFormat TestHeader() {
   }
   WriteText(consoleOutput, *format == MapFormat::Cc3 ? "valid CC3-header found"
                                                      : "valid CC2-header found");
-  if (!LineEndsFit(*format, headerLine, mapFile)) {
-    WriteLineEnd(consoleOutput);
-    WriteConsoleLine(LineEndRefusal(*format));
-    AbortConversion(LineEndCause(*format));
+  if (const std::optional<Cause> refused = RefuseUnfitLineEnds(*format, headerLine, mapFile)) {
+    AbortConversion(*refused);
   }
   return *format;
 }

@@ -2,6 +2,7 @@
 // the lookups of the conversion.
 #include "converter/table.h"
 
+#include "maptext/fields.h"
 #include "maptext/lineinput.h"
 #include "maptext/maplines.h"
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "maptext/fields.h"
+
 namespace {
 
 constexpr int16_t kLastCopiedField = 17;

@@ -1,6 +1,7 @@
 // The header test and the scan for the existing elevation range.
 #include "elevation/scan.h"
 
+#include "maptext/fields.h"
 #include "maptext/lineinput.h"
 
 namespace {
@@ -31,10 +32,8 @@ MapFormat TestHeader() {
     case MapFormat::OldEditorCc2: WriteText(consoleOutput, "old Ambrel format - CC2"); break;
     case MapFormat::Cc2: WriteText(consoleOutput, "valid CC2-header found"); break;
   }
-  if (!LineEndsFit(*format, headerLine, mapFile)) {
-    WriteLineEnd(consoleOutput);
-    WriteConsoleLine(LineEndRefusal(*format));
-    AbortAtHeader(LineEndCause(*format));
+  if (const std::optional<Cause> refused = RefuseUnfitLineEnds(*format, headerLine, mapFile)) {
+    AbortAtHeader(*refused);
   }
   return *format;
 }
@@ -46,14 +45,6 @@ void Widen(ElevationRange& range, int16_t value) {
 }
 
 }  // namespace
-
-std::optional<MapFormat> DetectMapFormat(const ShortText& headerLine) {
-  const std::optional<MapFormat> format = FormatOfSignature(headerLine);
-  if (format == MapFormat::Cc2 && headerLine.length > 2 && headerLine.chars[2] == kLf) {
-    return MapFormat::OldEditorCc2;
-  }
-  return format;
-}
 
 int16_t LastElevationField(MapFormat format) {
   return format == MapFormat::Cc2 ? kFirstElevationField : 33;

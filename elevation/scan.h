@@ -31,10 +31,6 @@ struct ScanResult {
 // ends the program; a failed file operation does not come back.
 ScanResult ScanMapFile();
 
-// The layout that a header line names: Cc3 for "10", OldEditorCc2 for "41"
-// directly followed by LF, Cc2 for any other "41"; nothing otherwise.
-std::optional<MapFormat> DetectMapFormat(const ShortText& headerLine);
-
 // The last elevation field of a line in `format`: 18 in CC2, 33 when the
 // 16 elevations stand at their CC3 positions.
 int16_t LastElevationField(MapFormat format);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "maptext/maplines.h"
+#include "maptext/fields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "maptext/maplines.h"
+#include "maptext/fields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // an answer that the end of the console input cuts off is failure 106 too.
 #include <string>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_program.h"
 #include "maptext/console.h"
 
 namespace {

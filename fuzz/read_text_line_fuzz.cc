@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_program.h"
 #include "maptext/lineinput.h"
 #include "maptext/textfile.h"
 

@@ -42,3 +42,10 @@ void WriteInteger(TextFile& file, int32_t value, int16_t width = 0);
 // columns.
 void StartLineProgress(std::string_view label);
 void ShowLineProgress(int16_t lineNumber);
+
+// The number that the line progress counter shows for the line after
+// `lineNumber`. A pass counts its lines from 1 in 16 bits: 32767 is
+// followed by -32768.
+inline int16_t NextLineNumber(int16_t lineNumber) {
+  return static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
+}

@@ -274,4 +274,18 @@ TEST_F(ConsoleDeathTest, InterruptBetweenLinesEndsWith255WithoutFailureLine) {
   EXPECT_EQ("processing line      \b\b\b\b\b    1", ConsoleOutput());
 }
 
+TEST(NextLineNumber, Cases) {
+  struct Row { int16_t lineNumber; int16_t expected; const char* why; };
+  const Row rows[] = {
+      {1, 2, "counts up"},
+      {32767, -32768, "wraps in 16 bits"},
+      {-32768, -32767, "goes on counting up after the wrap"},
+      {-1, 0, "reaches zero"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, NextLineNumber(row.lineNumber));
+  }
+}
+
 }  // namespace

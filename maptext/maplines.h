@@ -1,16 +1,14 @@
 // The map text format as both programs see it: layouts and their line
-// ends, the header signature, marker lines, and the fields of an element
-// line.
+// ends, the header signature, marker lines, and reading and writing the
+// lines of a map file.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "maptext/textfile.h"
-#include "maptext/wordscan.h"
 
 // The layout of a map text file. It decides which character ends a line on
 // reading and which line end is written.
@@ -24,6 +22,11 @@ enum class MapFormat : uint8_t {
 // "41", nothing for any other start, a line of fewer than two characters
 // included.
 std::optional<MapFormat> FormatOfSignature(const ShortText& headerLine);
+
+// The layout that Vennick reads from a header line: Cc3 for "10",
+// OldEditorCc2 for "41" directly followed by LF (the old editor's CC2
+// header), Cc2 for any other "41"; nothing otherwise.
+std::optional<MapFormat> DetectMapFormat(const ShortText& headerLine);
 
 // A section-start line begins with "&", an end line with "#"; an empty line
 // is neither.
@@ -57,12 +60,12 @@ std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& co
 // searched ahead and always fits. A failed read does not come back.
 bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file);
 
-// The console line that refuses a map whose line ends do not fit `format`,
-// Cc2 or Cc3 (an OldEditorCc2 header line always holds its LF).
-std::string_view LineEndRefusal(MapFormat format);
-
-// What the explanation of that refusal names.
-Cause LineEndCause(MapFormat format);
+// The line-end test of a header test: when the line ends of the map do
+// not fit `format` (Cc2 or Cc3; see LineEndsFit), writes a line end and
+// the console line that refuses the map, and gives what the explanation
+// names; nothing when they fit. A failed read or write does not come back.
+std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& headerLine,
+                                         TextFile& file);
 
 // What the explanation of a refused header line names: a byte-order mark
 // when the line begins with one.
@@ -82,111 +85,4 @@ inline size_t PutMapLineEnd(MapFormat format, char* out) {
   if (format == MapFormat::Cc2) return 1;
   out[1] = kLf;
   return 2;
-}
-
-// The n-th field of `line` into `field`: fields are separated by runs of TAB
-// and LF. A missing field is empty text; for n below 1 `field` is left as
-// it was.
-void ExtractField(const ShortText& line, int16_t n, ShortText& field);
-
-// TAB and LF separate the fields of a line.
-inline bool IsFieldSeparator(char c) { return c == kTab || c == kLf; }
-
-// The next field of `line` from `position` on, moving `position` past it;
-// empty text when the line has no further field. Starting at 0, one call
-// after another gives fields 1, 2, 3 and so on, the same texts that
-// ExtractField gives, in a single scan of the line.
-inline std::string_view NextField(std::string_view line, size_t& position) {
-  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
-  const size_t start = position;
-  while (position < line.size() && !IsFieldSeparator(line[position])) ++position;
-  return line.substr(start, position - start);
-}
-inline std::string_view NextField(const ShortText& line, int& position) {
-  size_t at = static_cast<size_t>(position);
-  const std::string_view field = NextField(View(line), at);
-  position = static_cast<int>(at);
-  return field;
-}
-
-// NextField for a short field: when at least nine characters of `line`
-// stand from `position` on, and the field starts at `position` or after a
-// single separator there, and it has one to seven characters and a TAB or
-// LF after it, moves `position` past it and gives it; otherwise gives
-// empty text and changes nothing. Eight characters can be read from the
-// start of a field it gives.
-inline std::string_view ShortFieldAhead(std::string_view line, size_t& position) {
-  if (position + 9 > line.size()) return {};
-  const size_t start = position + (IsFieldSeparator(line[position]) ? 1 : 0);
-  const uint64_t word = LoadWord(line.data() + start);
-  const int length = FirstMarked(TabOrLfMarks(word));
-  if (length < 1 || length > 7) return {};
-  position = start + static_cast<size_t>(length);
-  return line.substr(start, static_cast<size_t>(length));
-}
-
-// NextNumberField from the first character of the field on, one character
-// at a time.
-std::string_view NumberFieldByCharacters(std::string_view line, size_t& position,
-                                         int16_t& value);
-
-// The next field of `line` from `position` on, as NextField gives it, and
-// in `value` the number ParseLooseInt reads from it, both in one scan.
-inline std::string_view NextNumberField(std::string_view line, size_t& position,
-                                        int16_t& value) {
-  // Most fields stand after a single TAB and are one to seven digits
-  // followed by a TAB or the end of the line: one word holds the digits,
-  // and no character needs a test of its own. Near the end of the line the
-  // word is the line's last eight characters, moved down to the field.
-  if (line.size() >= 8 && position + 1 < line.size() && line[position] == kTab) {
-    const size_t start = position + 1;
-    const size_t at = std::min(start, line.size() - 8);
-    const uint64_t word = LoadWord(line.data() + at) >> (8 * (start - at));
-    const int length = LeadingDigits(word);
-    const size_t end = start + static_cast<size_t>(length);
-    if (length >= 1 && length <= 7 && (end == line.size() || line[end] == kTab)) {
-      value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
-      position = end;
-      return line.substr(start, static_cast<size_t>(length));
-    }
-  }
-  while (position < line.size() && IsFieldSeparator(line[position])) ++position;
-  return NumberFieldByCharacters(line, position, value);
-}
-
-// NextNumberField for a field well before the end of `line`, as the
-// codes of an element line stand: when at least eight characters follow
-// the TAB at `position` and they start with one to seven digits and a TAB,
-// moves `position` to that TAB, sets `value` and gives true, as
-// NextNumberField would; otherwise gives false and changes nothing. Fields
-// near the end are left to NextNumberField, so this path needs no word
-// moved into place.
-inline bool NumberFieldAhead(std::string_view line, size_t& position, int16_t& value) {
-  if (position + 8 >= line.size() || line[position] != kTab) return false;
-  const uint64_t word = LoadWord(line.data() + position + 1);
-  const int length = LeadingDigits(word);
-  const size_t end = position + 1 + static_cast<size_t>(length);
-  if (length < 1 || length > 7 || line[end] != kTab) return false;
-  value = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
-  position = end;
-  return true;
-}
-
-// Where the first `count` fields of `line` end (`count` at least 1), as
-// `count` calls of NextField from 0 leave the position, when they stand
-// from the start of the line with a single TAB after each but the last,
-// and a TAB or the end of the line after the last, as most element lines
-// hold them; npos otherwise.
-size_t EndOfPlainFields(std::string_view line, int count);
-
-// The number formed by all the digits of `text`, modulo 65536, negated when
-// the text holds a minus sign anywhere. Every text gives a number.
-int16_t ParseLooseInt(std::string_view text);
-inline int16_t ParseLooseInt(const ShortText& text) { return ParseLooseInt(View(text)); }
-
-// The number that the line progress counter shows for the line after
-// `lineNumber`. A pass counts its lines from 1 in 16 bits: 32767 is
-// followed by -32768.
-inline int16_t NextLineNumber(int16_t lineNumber) {
-  return static_cast<int16_t>(static_cast<uint16_t>(lineNumber) + 1u);
 }

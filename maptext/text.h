@@ -1,0 +1,49 @@
+// Text as the programs hold it: the characters with a role of their own,
+// the short text of at most 255 characters that every line, field and name
+// is, and a file name as typed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Characters with a role of their own.
+inline constexpr char kTab = 9;
+inline constexpr char kLf = 10;
+inline constexpr char kCr = 13;
+inline constexpr char kCtrlZ = 26;  // ends the text wherever it stands
+inline constexpr char kBackspace = 8;
+inline constexpr char kBlank = 32;
+
+inline constexpr int kMaxTextLength = 255;  // characters of a ShortText
+
+// A text of 0 to 255 single-byte characters. Stores past the limit are
+// dropped.
+struct ShortText {
+  uint8_t length = 0;
+  char chars[kMaxTextLength];
+};
+
+// The characters of `text`, valid while `text` lives and is unchanged.
+inline std::string_view View(const ShortText& text) {
+  return {text.chars, text.length};
+}
+
+// Appends `c` unless `text` already holds 255 characters.
+inline void AppendChar(ShortText& text, char c) {
+  if (text.length < kMaxTextLength) text.chars[text.length++] = c;
+}
+
+// Makes a ShortText of the first 255 characters of `text`.
+inline ShortText Text(std::string_view text) {
+  ShortText result;
+  for (const char c : text) AppendChar(result, c);
+  return result;
+}
+
+// A file name typed at a prompt: the whole answer. An answer longer than a
+// ShortText holds keeps its first 255 characters and is marked too long;
+// it names no file.
+struct FileName {
+  ShortText text;
+  bool tooLong = false;
+};
