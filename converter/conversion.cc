@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kOutputName = "MAP-CC2";
 constexpr int16_t kFirstCodeField = 2;
 constexpr int16_t kLastCodeField = 17;
 
@@ -188,18 +187,16 @@ void FindSectionStart(MapFormat format, ShortText& line) {
 // loop.
 void ConvertElementLines(MapFormat format, ShortText& line) {
   StartLineProgress("processing line ");
-  int16_t counter = 1;
   std::string_view current = View(line);
   while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
-    ShowLineProgress(counter);
+    CountLine();
     ConvertElementLine(current);
     current = ReadMapLineView(mapFile, format, line);
-    counter = NextLineNumber(counter);
   }
   // The line that brought the text to its end is the last element line,
   // unless it is the end line or what follows a final line end.
   if (!IsEndLine(current) && !current.empty()) {
-    ShowLineProgress(counter);
+    CountLine();
     ConvertElementLine(current);
   }
   if (current.data() != line.chars) line = Text(current);
@@ -238,15 +235,6 @@ const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
   return &kWreckText;
 }
 
-void AskForStatistics() {
-  WriteText(consoleOutput, "statistics (yes/no) ? ");
-  ShortText answer;
-  ReadTextLine(consoleInput, answer);
-  if (answer.length == 0 || answer.chars[0] == 'n' || answer.chars[0] == 'N') {
-    return;
-  }
-  PrintUsageStatistics();
-}
 
 }  // namespace
 
@@ -271,7 +259,7 @@ void ConvertElementLine(std::string_view line) {
   CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
 }
 
-void RunMapConversion() {
+void ConvertMapFile() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
   WriteConsoleLine("it must reside in the same folder as this program.");
   WriteText(consoleOutput, "enter file name: ");
@@ -290,10 +278,4 @@ void RunMapConversion() {
   CopyTail(format, line);
   CloseText(mapFile);
   CloseText(outputFile);
-  WriteText(consoleOutput, "job done, result in ");
-  WriteConsoleLine(kOutputName);
-  WriteConsoleLine("dont forget to control the elevation values,");
-  WriteConsoleLine("shrinking the map can be done with Kestrow.exe");
-  AskForStatistics();
-  EndProgram();
 }

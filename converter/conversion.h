@@ -1,12 +1,16 @@
 // The conversion of one map text file into the CC2 layout, from the map
-// file prompt to the end of Tarsel.
+// file prompt to the finished "MAP-CC2".
 #pragma once
 
 #include "maptext/console.h"
 
-// Asks for the map file, writes "MAP-CC2" and ends the program, with
-// status 0 or through the failure line.
-[[noreturn]] void RunMapConversion();
+// The file that every conversion writes.
+inline constexpr std::string_view kOutputName = "MAP-CC2";
+
+// Asks for the map file and writes its conversion to "MAP-CC2", with the
+// console lines of the conversion. A map that the program refuses ends
+// it with its console line; a failed file operation does not come back.
+void ConvertMapFile();
 
 // Writes the converted form of the element line `line` to "MAP-CC2": the
 // element key, the 16 translated codes and the first elevation. Every code

@@ -168,3 +168,13 @@ void AskForTranslationTable() {
   WriteConsoleLine(" translation definitions found.");
   WriteLineEnd(consoleOutput);
 }
+
+void AskForStatistics() {
+  WriteText(consoleOutput, "statistics (yes/no) ? ");
+  ShortText answer;
+  ReadTextLine(consoleInput, answer);
+  if (answer.length == 0 || answer.chars[0] == 'n' || answer.chars[0] == 'N') {
+    return;
+  }
+  PrintUsageStatistics();
+}

@@ -25,6 +25,10 @@ struct TranslationTable {
   int16_t lastIndex = -1;  // the last loaded entry
 };
 
+// Asks whether to show the usage statistics, and shows them unless the
+// answer begins with n or N or is empty. A failed read does not come back.
+void AskForStatistics();
+
 // Asks for the table file, loads it and shows how many definitions it
 // holds. Comes back only with at least one entry, as LoadTranslationTable.
 void AskForTranslationTable();

@@ -1,5 +1,5 @@
-// Tarsel's typical run: the introduction, the translation table, then the
-// conversion of one map file.
+// Tarsel's run: the introduction, the translation table, the conversion
+// of one map file, the closing lines and the statistics.
 #include "converter/conversion.h"
 #include "converter/table.h"
 #include "converter/tarsel_usage.h"
@@ -21,6 +21,13 @@ void PrintIntroduction() {
   WriteConsoleLine("for correct translation it uses an external translation table,");
 }
 
+void PrintClosingLines() {
+  WriteText(consoleOutput, "job done, result in ");
+  WriteConsoleLine(kOutputName);
+  WriteConsoleLine("dont forget to control the elevation values,");
+  WriteConsoleLine("shrinking the map can be done with Kestrow.exe");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,5 +35,8 @@ int main(int argc, char** argv) {
   AnswerCommandLine(argc, argv, kTarselUsage, kTarselVersion);
   PrintIntroduction();
   AskForTranslationTable();
-  RunMapConversion();
+  ConvertMapFile();
+  PrintClosingLines();
+  AskForStatistics();
+  EndProgram();
 }

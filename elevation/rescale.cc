@@ -135,8 +135,7 @@ int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
   return Wrap16(target.min + r);
 }
 
-void RunRescalingPass(const ScanResult& scan) {
-  const ElevationRange newRange = AskNewRange();
+void RescaleMapFile(const ScanResult& scan, const ElevationRange& newRange) {
   const MapFormat outputFormat =
       scan.format == MapFormat::OldEditorCc2 ? MapFormat::Cc2 : scan.format;
   const Rescaling rescaling{scan.format, outputFormat, scan.existingRange, newRange};
@@ -145,17 +144,14 @@ void RunRescalingPass(const ScanResult& scan) {
   OpenTextForReading(mapFile, scan.mapName);
   CreateTextForWriting(outputFile, Text(outputName));
   StartLineProgress(" - processing line ");
-  int16_t lineNumber = 1;
   ShortText copy;
   while (!AtEndOfText(mapFile)) {
     const std::string_view line = ReadMapLineView(mapFile, scan.format, copy);
-    ShowLineProgress(lineNumber);
-    lineNumber = NextLineNumber(lineNumber);
+    CountLine();
     WriteRescaledLine(outputFile, line, rescaling);
   }
   CloseText(mapFile);
   CloseText(outputFile);
   WriteText(consoleOutput, "job done, result in ");
   WriteConsoleLine(outputName);
-  EndProgram();
 }

@@ -6,14 +6,14 @@
 
 #include "elevation/scan.h"
 
-// Asks for the new range, writes "MAPE-CC2" or "NEWE-CC3.txt" from the map
-// that `scan` describes and ends the program, with status 0 or through the
-// failure line.
-[[noreturn]] void RunRescalingPass(const ScanResult& scan);
-
 // Asks for the new minimum and maximum until the minimum is not above the
 // maximum, and gives them. A malformed answer does not come back.
 ElevationRange AskNewRange();
+
+// Writes "MAPE-CC2" or "NEWE-CC3.txt" from the map that `scan` describes,
+// every counting elevation mapped onto `newRange`, and says where the
+// result is. A failed file operation does not come back.
+void RescaleMapFile(const ScanResult& scan, const ElevationRange& newRange);
 
 // `value` mapped linearly from `existing` onto `target`, rounded to the
 // nearest integer, halves away from zero, and taken in 16 bits. An

@@ -52,13 +52,11 @@ int16_t LastElevationField(MapFormat format) {
 
 void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
-  int16_t lineNumber = 1;
   const int16_t last = LastElevationField(scan.format);
   ShortText copy;
   while (!AtEndOfText(file)) {
     const std::string_view line = ReadMapLineView(file, scan.format, copy);
-    ShowLineProgress(lineNumber);
-    lineNumber = NextLineNumber(lineNumber);
+    CountLine();
     // Fields 1 to 17 are passed over, in one search when they stand
     // plainly; the elevations follow in one scan.
     size_t position = EndOfPlainFields(line, kFirstElevationField - 1);

@@ -1,5 +1,5 @@
-// Vennick's typical run: the introduction, the scan of the map file for its
-// existing elevation range, then the rescaling pass.
+// Vennick's run: the introduction, the scan of the map file for its
+// existing elevation range, the new range, then the rescaling pass.
 #include "elevation/rescale.h"
 #include "elevation/scan.h"
 #include "elevation/vennick_usage.h"
@@ -22,5 +22,8 @@ int main(int argc, char** argv) {
   OpenConsoleFiles(kVennickName);
   AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
   PrintIntroduction();
-  RunRescalingPass(ScanMapFile());
+  const ScanResult scan = ScanMapFile();
+  const ElevationRange newRange = AskNewRange();
+  RescaleMapFile(scan, newRange);
+  EndProgram();
 }

@@ -19,6 +19,9 @@ struct ProgressStep {
   int16_t number = 0;
 };
 ProgressStep lastStep;
+// The number of the line the counter of the pass shows last; 0 before the
+// first.
+int16_t countedLine = 0;
 
 // Whether the byte `c` ends or separates an integer answer: every code of
 // 32 or less, Ctrl-Z included.
@@ -138,10 +141,12 @@ void StartLineProgress(std::string_view label) {
   WriteText(consoleOutput, label);
   WriteChar(consoleOutput, kBlank, kProgressWidth);
   lastStep.size = 0;
+  countedLine = 0;
 }
 
+namespace {
+
 void ShowLineProgress(int16_t lineNumber) {
-  CheckInterrupt();
   // A pass shows the number after the last one nearly always: when only
   // the last digit changes, the step shown last is changed in place. From
   // -1 to 0 the sign goes, and 32767 is followed by -32768.
@@ -166,4 +171,12 @@ void ShowLineProgress(int16_t lineNumber) {
   lastStep.size = size + length;
   lastStep.number = lineNumber;
   WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
+}
+
+}  // namespace
+
+void CountLine() {
+  CheckInterrupt();
+  countedLine = NextLineNumber(countedLine);
+  ShowLineProgress(countedLine);
 }

@@ -37,11 +37,12 @@ int FormatInteger(int32_t value, char* text);
 // than `width`. A failed write does not come back.
 void WriteInteger(TextFile& file, int32_t value, int16_t width = 0);
 
-// Line progress counter on the console output: the label and five blanks,
-// then per step five backspaces and the number right-aligned in five
-// columns.
+// The line progress counter of a pass on the console output: the label
+// and five blanks, then for each line that CountLine counts five
+// backspaces and the line's number right-aligned in five columns. Each
+// pass counts its lines from 1, as NextLineNumber gives them.
 void StartLineProgress(std::string_view label);
-void ShowLineProgress(int16_t lineNumber);
+void CountLine();
 
 // The number that the line progress counter shows for the line after
 // `lineNumber`. A pass counts its lines from 1 in 16 bits: 32767 is

@@ -178,25 +178,30 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedOrMissingEndsWith106) {
   }
 }
 
-[[noreturn]] void CountLines(const char* label, int16_t first, int steps) {
+// Counts `lines` lines of one pass.
+[[noreturn]] void CountLines(const char* label, int lines) {
   StartConsoleOnFiles();
   StartLineProgress(label);
-  int16_t line = first;
-  for (int step = 0; step < steps; ++step) {
-    ShowLineProgress(line);
-    line = static_cast<int16_t>(line + 1);
-  }
+  for (int line = 0; line < lines; ++line) CountLine();
   EndProgram();
 }
 
+// The lines a pass counts until the counter has shown `steps` numbers from
+// `first` on: it counts from 1, in 16 bits.
+int LinesUpTo(int16_t first, int steps) {
+  return static_cast<uint16_t>(first - 1) + steps;
+}
+
 TEST_F(ConsoleDeathTest, LineProgressForLinesOneAndTwo) {
-  EXPECT_EXIT(CountLines("processing line ", 1, 2), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(CountLines("processing line ", 2), testing::ExitedWithCode(0), "");
   EXPECT_EQ("processing line      \b\b\b\b\b    1\b\b\b\b\b    2", ConsoleOutput());
 }
 
 TEST_F(ConsoleDeathTest, LineProgressShowsWrappedNumberInFull) {
-  EXPECT_EXIT(CountLines(" - processing line ", 32767, 2), testing::ExitedWithCode(0), "");
-  EXPECT_EQ(" - processing line      \b\b\b\b\b32767\b\b\b\b\b-32768", ConsoleOutput());
+  EXPECT_EXIT(CountLines(" - processing line ", LinesUpTo(32767, 2)), testing::ExitedWithCode(0), "");
+  const std::string shown = ConsoleOutput();
+  EXPECT_EQ(0u, shown.find(" - processing line      \b\b\b\b\b    1"));
+  EXPECT_TRUE(shown.ends_with("\b\b\b\b\b32767\b\b\b\b\b-32768")) << shown.substr(shown.size() - 40);
 }
 
 // What the counter shows for `steps` lines from `first` on, the plain way:
@@ -226,24 +231,25 @@ TEST_F(ConsoleDeathTest, LineProgressCountsThroughEveryKindOfStep) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    EXPECT_EXIT(CountLines("p", row.first, row.steps), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(PlainProgress(row.first, row.steps), ConsoleOutput());
+    const int lines = LinesUpTo(row.first, row.steps);
+    EXPECT_EXIT(CountLines("p", lines), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(PlainProgress(1, lines), ConsoleOutput());
   }
 }
 
 [[noreturn]] void TwoPasses() {
   StartConsoleOnFiles();
   StartLineProgress("a");
-  ShowLineProgress(1);
-  ShowLineProgress(2);
+  CountLine();
+  CountLine();
   StartLineProgress("b");
-  ShowLineProgress(3);
+  CountLine();
   EndProgram();
 }
 
 TEST_F(ConsoleDeathTest, LineProgressStartsAfreshInTheNextPass) {
   EXPECT_EXIT(TwoPasses(), testing::ExitedWithCode(0), "");
-  EXPECT_EQ("a     \b\b\b\b\b    1\b\b\b\b\b    2b     \b\b\b\b\b    3", ConsoleOutput());
+  EXPECT_EQ("a     \b\b\b\b\b    1\b\b\b\b\b    2b     \b\b\b\b\b    1", ConsoleOutput());
 }
 
 [[noreturn]] void WriteMessagesThenEnd() {
@@ -264,9 +270,9 @@ TEST_F(ConsoleDeathTest, EndProgramShowsConsoleOutputAndEndsWithZero) {
 void InterruptBetweenLines() {
   StartConsoleOnFiles();
   StartLineProgress("processing line ");
-  ShowLineProgress(1);
+  CountLine();
   raise(SIGINT);
-  ShowLineProgress(2);
+  CountLine();
 }
 
 TEST_F(ConsoleDeathTest, InterruptBetweenLinesEndsWith255WithoutFailureLine) {
