@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/tarsel_fixtures.h"
+#include "tests/tarsel_fixtures.h"
 #include "tests/program_run.h"
 
 namespace {

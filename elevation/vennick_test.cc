@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "elevation/vennick_fixtures.h"
+#include "tests/vennick_fixtures.h"
 #include "tests/program_run.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/tarsel_fixtures.h"
-#include "elevation/vennick_fixtures.h"
+#include "tests/tarsel_fixtures.h"
+#include "tests/vennick_fixtures.h"
 #include "tests/program_run.h"
 #include "tests/syscall_trace.h"
 
@@ -296,6 +296,15 @@ TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
   }
 }
 
+// A run of one program: its files, its answers and its fixed output name.
+struct Scenario {
+  const char* program;
+  Files files;
+  std::string answers;
+  std::string output;
+  const char* why;
+};
+
 // An interrupt that breaks off an opening (as one that waits for a FIFO or
 // a slow device would be): the opening comes back with EINTR and the
 // signal is there. Every opening of a file by name is tried: the table,
@@ -303,14 +312,7 @@ TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
 // asks for no end, makes the program open the file again.
 TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
   REQUIRE_TRACER();
-  struct Row {
-    const char* program;
-    Files files;
-    std::string answers;
-    std::string output;
-    const char* why;
-  };
-  const Row rows[] = {
+  const Scenario rows[] = {
       {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", kCc3Map}}, "table.txt\nmap.txt\nno\n",
        "MAP-CC2", "Tarsel"},
       {TARSEL_PATH, {{"table.txt", kTable}, {"MAP-CC2", kCc3Map}}, "table.txt\nMAP-CC2\nno\n",
@@ -319,7 +321,7 @@ TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
        "Vennick, the map named MAPE-CC2"},
   };
   int openings = 0;
-  for (const Row& row : rows) {
+  for (const Scenario& row : rows) {
     SCOPED_TRACE(row.why);
     LogDirectory logs;
     const Baseline baseline =
@@ -364,20 +366,13 @@ TEST(InterruptDuringAnOpening, EndsTheRunLikeAnyInterrupt) {
 // reads of a pass that counts lines.
 TEST(SlowMap, TheCounterMovesBetweenTwoReads) {
   REQUIRE_TRACER();
-  struct Row {
-    const char* program;
-    Files files;
-    std::string answers;
-    std::string output;
-    const char* why;
-  };
-  const Row rows[] = {
+  const Scenario rows[] = {
       {VENNICK_PATH, {{"map.txt", LargeCc2Map(300'000)}}, "map.txt\n0\n1000\n", "MAPE-CC2",
        "Vennick: the scan and the rescaling"},
       {TARSEL_PATH, {{"table.txt", kTable}, {"map.txt", LargeCc3Map(300'000)}},
        "table.txt\nmap.txt\nno\n", "MAP-CC2", "Tarsel: the conversion"},
   };
-  for (const Row& row : rows) {
+  for (const Scenario& row : rows) {
     SCOPED_TRACE(row.why);
     LogDirectory logs;
     const ProgramRun plain{row.program, row.files, row.answers, {}, ""};

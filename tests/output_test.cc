@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "converter/tarsel_fixtures.h"
-#include "elevation/vennick_fixtures.h"
+#include "tests/tarsel_fixtures.h"
+#include "tests/vennick_fixtures.h"
 #include "tests/program_run.h"
 
 namespace {
