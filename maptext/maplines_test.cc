@@ -69,6 +69,27 @@ TEST(FormatOfSignature, Cases) {
   }
 }
 
+TEST(DetectMapFormat, Cases) {
+  const struct Row {
+    const char* header;
+    std::optional<MapFormat> expected;
+    const char* why;
+  } rows[] = {
+      {"10 map", MapFormat::Cc3, "10: CC3, CC4, CC5"},
+      {"41\tmap", MapFormat::Cc2, "41: CC2"},
+      {"41", MapFormat::Cc2, "41 alone"},
+      {"41\nx\ny", MapFormat::OldEditorCc2, "41 then LF: the old editor's CC2"},
+      {"41 \n", MapFormat::Cc2, "the LF must follow the signature at once"},
+      {"10\n", MapFormat::Cc3, "10 then LF is CC3"},
+      {"\xEF\xBB\xBF" "41\n", std::nullopt, "a byte-order mark hides the signature"},
+      {"4", std::nullopt, "too short"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.expected, DetectMapFormat(Text(row.header)));
+  }
+}
+
 TEST(MarkerLines, Cases) {
   struct Row { std::string line; bool sectionStart; bool end; const char* why; };
   const Row rows[] = {

@@ -392,13 +392,6 @@ void ExpectExplained(const RunResult& result, const std::vector<std::string>& fa
   }
 }
 
-std::string LfOnly(std::string text) {
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.erase(at, 1);
-  }
-  return text;
-}
-
 std::string CollapseProgress(const std::string& console) {
   // What a terminal shows: a backspace moves back within the line, and the
   // characters after it overwrite what stood there.

@@ -137,10 +137,6 @@ std::vector<SpecialFile> SpecialFiles();
 // cause).
 void ExpectExplained(const RunResult& result, const std::vector<std::string>& facts);
 
-// `text` with every CR LF turned into LF, as an editor of LF line ends
-// saves it.
-std::string LfOnly(std::string text);
-
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").
 std::string CollapseProgress(const std::string& console);

@@ -62,6 +62,13 @@ void WriteWhole(const std::string& path, const std::string& content,
 
 std::string AsString(const ShortText& text) { return std::string(View(text)); }
 
+std::string LfOnly(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 std::string Visible(const std::string& bytes) {
   std::string shown;
   for (const char c : bytes) {

@@ -48,6 +48,10 @@ void WriteWhole(const std::string& path, const std::string& content,
 
 std::string AsString(const ShortText& text);
 
+// `text` with every CR LF turned into LF, as an editor of LF line ends
+// saves it.
+std::string LfOnly(std::string text);
+
 // CR, LF, TAB, backspace, Ctrl-Z and other unprintable bytes made visible.
 std::string Visible(const std::string& bytes);
 

@@ -1,0 +1,76 @@
+// Unit tests of the translation table: loading a table file and looking
+// codes up, with the usage statistics the lookups leave.
+#include "converter/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "maptext/textfile_test.h"
+
+namespace {
+
+class TableTest : public ConsoleDeathTest {};
+
+// In the child: loads "table.txt", looks up every code from -1 to
+// `highest`, shows the statistics, and hands over "code=cc2" for each code
+// the table covers.
+[[noreturn]] void LoadAndLookUp(int highest) {
+  RedirectConsoleToFiles();
+  OpenConsoleFiles("Test");
+  LoadTranslationTable({Text("table.txt")});
+  std::string found;
+  for (int code = -1; code <= highest; ++code) {
+    int16_t cc2 = 0;
+    if (TranslateValue(static_cast<int16_t>(code), cc2)) {
+      found += std::to_string(code) + "=" + std::to_string(cc2) + " ";
+    }
+  }
+  PrintUsageStatistics();
+  WriteWhole("result.txt", found);
+  EndProgram();
+}
+
+std::string Entries(int count) {
+  std::string entries;
+  for (int code = 0; code < count; ++code) {
+    entries += "e" + std::to_string(code) + "\t" + std::to_string(code) + "\t" +
+               std::to_string(code + 1) + "\r\n";
+  }
+  return entries;
+}
+
+TEST_F(TableTest, LoadingAndLookupCases) {
+  const std::string table = "T\r\n&\r\nz\t0\t1\tzero\r\na\t1\t2\tone\r\nb\t2\t2\ttwo\r\n#\r\n";
+  const std::string statistics = "z (0) - 1 zero\r\na (1) - 2 one\r\n";
+  const struct Row {
+    std::string table;
+    int highest;
+    std::string found;
+    std::string console;  // the statistics after every lookup
+    const char* why;
+  } rows[] = {
+      {table, 4, "0=1 1=2 2=2 ", statistics,
+       "codes 0 to 2; an entry that keeps its code is not in the statistics"},
+      {LfOnly(table), 4, "0=1 1=2 2=2 ", statistics, "the same table with LF line ends"},
+      {"T\r\n&\r\nz\t0\r\na\t1\t-3\r\n", 2, "0=0 1=-3 ", "a (1) - -3 \r\n",
+       "a missing CC2 code is 0; a negative one is kept; no end line"},
+      {"T\r\n&\r\n" + Entries(1005) + "#\r\n", 1002, "", "", "only the first 1001 entries count"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("table.txt", row.table);
+    EXPECT_EXIT(LoadAndLookUp(row.highest), testing::ExitedWithCode(0), "");
+    const std::string console = ConsoleOutput();
+    if (row.highest > 1000) {
+      EXPECT_NE(std::string::npos, console.find("e1000 (1000) - 1001 \r\n"));
+      EXPECT_EQ(std::string::npos, console.find("e1001"));
+    } else {
+      EXPECT_TRUE(console.ends_with(row.console)) << Visible(console);
+      EXPECT_EQ(row.found, Result());
+    }
+  }
+}
+
+}  // namespace

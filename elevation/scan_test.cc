@@ -1,0 +1,61 @@
+// Unit tests of the scan for the existing elevation range.
+#include "elevation/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "maptext/textfile_test.h"
+#include "tests/vennick_fixtures.h"
+
+namespace {
+
+using namespace vennick;
+
+class ScanTest : public ConsoleDeathTest {};
+
+// In the child: scans "map.txt" in `format` and hands over the range and
+// whether an elevation counted, as "min max found".
+[[noreturn]] void Scan(MapFormat format) {
+  RedirectConsoleToFiles();
+  OpenConsoleFiles("Test");
+  TextFile map;
+  OpenTextForReading(map, Text("map.txt"));
+  ScanResult scan;
+  scan.format = format;
+  ScanElevationRange(map, scan);
+  ExitWithResult(std::to_string(scan.existingRange.min) + " " +
+                 std::to_string(scan.existingRange.max) + " " +
+                 (scan.elevationFound ? "found" : "none"));
+}
+
+TEST_F(ScanTest, ExistingRangeCases) {
+  const std::string cc3 = "e\t" + kCodes + "\t";
+  const struct Row {
+    std::string map;
+    MapFormat format;
+    std::string result;
+    const char* why;
+  } rows[] = {
+      {Cc2Map({"3", "1", "2"}), MapFormat::Cc2, "1 3 found", "CC2: field 18"},
+      {Cc2Map({"40000", "50000", "32768"}), MapFormat::Cc2, "-32768 -32768 found",
+       "every value 32768 or more reads negative and replaces both ends"},
+      {Cc2Map({"5", "1-2", "7"}), MapFormat::Cc2, "7 7 found",
+       "a negative value is an end not yet seen"},
+      {Cc2Map({"x", " 5", ""}), MapFormat::Cc2, "-1 -1 none", "no field counts"},
+      {"10\n" + cc3 + SixteenTimes("4") + "\t99\n" + cc3 + SixteenTimes("2") + "\n",
+       MapFormat::Cc3, "2 4 found", "CC3: fields 18 to 33, not 34"},
+      {"41\n" + cc3 + SixteenTimes("4") + "\n" + cc3 + "9\n", MapFormat::OldEditorCc2, "4 9 found",
+       "old-editor CC2: LF line ends, fields 18 to 33"},
+      {Cc2Map({"3"}) + "\x1a" + Cc2Element("9") + "\r", MapFormat::Cc2, "3 3 found",
+       "a Ctrl-Z ends the scan"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteWhole("map.txt", row.map);
+    EXPECT_EXIT(Scan(row.format), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(row.result, Result());
+  }
+}
+
+}  // namespace
