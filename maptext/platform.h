@@ -1,8 +1,9 @@
 // The operating-system boundary of the text-file layer: the few calls that
 // textfile.cc and writeaside.cc need, implemented once for POSIX systems
-// (platform_posix.cc) and once for Windows (platform_windows.cc). In the
-// product only those two include this; the fuzz targets put a platform
-// of their own behind it.
+// (platform_posix.cc) and once for Windows (platform_windows.cc for files,
+// platform_windows_console.cc for the console). Above those two only the
+// console dialogue includes this, for two conventions of the system (names
+// in quotes, "/?"); the fuzz targets put a platform of their own behind it.
 #pragma once
 
 #include <string_view>
