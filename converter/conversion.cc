@@ -90,7 +90,9 @@ CopiedField PutNextField(char* out, std::string_view line, size_t position) {
 }
 
 // The number of the next field of `line` from `position` on, moving
-// `position` past it, as NextNumberField gives it.
+// `position` past it, as NextNumberField gives it. The codes stand well
+// before the line's end, so the shorter NumberFieldAhead is tried first:
+// NextNumberField alone costs a seventh more of Tarsel's time (bench/README.md).
 int16_t NextCode(std::string_view line, size_t& position) {
   int16_t code = 0;
   if (NumberFieldAhead(line, position, code)) return code;
@@ -182,6 +184,30 @@ void FindSectionStart(MapFormat format, ShortText& line) {
   WriteMapLine(outputFile, MapFormat::Cc2, line);
 }
 
+// Writes the converted form of the element line `line` to "MAP-CC2": the
+// element key, the 16 translated codes and the first elevation. Every code
+// outside the table becomes 84, with a console line.
+void ConvertElementLine(std::string_view line) {
+  // The fields are taken in order in one scan, and only as far as field
+  // 18; the converted line is built where it is written out from.
+  char spare[kMaxConvertedLine];
+  char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
+  const CopiedField key = PutNextField(start, line, 0);
+  char* out = key.out;
+  size_t position = key.position;
+  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
+    const int16_t code = NextCode(line, position);
+    const CodeText* translated = TranslatedBefore(code);
+    if (translated == nullptr) translated = TranslateNewCode(code, start, out);
+    std::memcpy(out, translated->chars, sizeof translated->chars);
+    out += translated->chars[7];
+  }
+  *out++ = kTab;
+  out = PutNextField(out, line, position).out;  // field 18
+  out += PutMapLineEnd(MapFormat::Cc2, out);
+  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
+}
+
 // Converts the element lines up to the end line or the end of the text;
 // `line` is the first candidate and ends as the line that stopped the
 // loop.
@@ -238,26 +264,6 @@ const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
 
 }  // namespace
 
-void ConvertElementLine(std::string_view line) {
-  // The fields are taken in order in one scan, and only as far as field
-  // 18; the converted line is built where it is written out from.
-  char spare[kMaxConvertedLine];
-  char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
-  const CopiedField key = PutNextField(start, line, 0);
-  char* out = key.out;
-  size_t position = key.position;
-  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    const int16_t code = NextCode(line, position);
-    const CodeText* translated = TranslatedBefore(code);
-    if (translated == nullptr) translated = TranslateNewCode(code, start, out);
-    std::memcpy(out, translated->chars, sizeof translated->chars);
-    out += translated->chars[7];
-  }
-  *out++ = kTab;
-  out = PutNextField(out, line, position).out;  // field 18
-  out += PutMapLineEnd(MapFormat::Cc2, out);
-  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
-}
 
 void ConvertMapFile() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");

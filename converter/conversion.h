@@ -11,8 +11,3 @@ inline constexpr std::string_view kOutputName = "MAP-CC2";
 // console lines of the conversion. A map that the program refuses ends
 // it with its console line; a failed file operation does not come back.
 void ConvertMapFile();
-
-// Writes the converted form of the element line `line` to "MAP-CC2": the
-// element key, the 16 translated codes and the first elevation. Every code
-// outside the table becomes 84, with a console line.
-void ConvertElementLine(std::string_view line);
