@@ -1,21 +1,22 @@
-// Text files and their buffers: opening, reading, writing, closing. The
-// ways a run ends are in textfile_end.cc. The platform's calls are made
-// through platform.h; everything here is the same on every system.
+// Text files, their buffers and the ways a run ends. The
+// platform's calls are made through platform.h; everything here is the
+// same on every system.
 #include "maptext/textfile.h"
 
 #include <chrono>
 #include <cstring>
 
 #include "maptext/platform.h"
-#include "maptext/textfile_detail.h"
 #include "maptext/writeaside.h"
-
-using namespace textfile_detail;
 
 TextFile consoleInput;
 TextFile consoleOutput;
 
 namespace {
+
+// The program's name, set by OpenConsoleFiles, and its error stream.
+std::string_view programName;
+platform::Handle errorOutput = -1;
 
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 std::chrono::steady_clock::time_point lastConsoleShow;
@@ -50,16 +51,11 @@ void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
   ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
 }
 
-}  // namespace
-
-namespace textfile_detail {
-
 // Moves past the first `done` bytes collected in `file`.
 void DropWritten(TextFile& file, int done) {
   std::memmove(file.buffer, file.buffer + done, static_cast<size_t>(file.count - done));
   file.count -= done;
 }
-
 
 // Writes the bytes collected in `file`, continuing after partial writes,
 // and drops them. Gives the platform's error, or -1 for a write that made
@@ -79,6 +75,22 @@ int WriteCollected(TextFile& file) {
   return error;
 }
 
+// Shows what the console output holds, ignoring failures, on the way out
+// of a failure.
+void ShowConsoleOutputAsFarAsPossible() { WriteCollected(consoleOutput); }
+
+[[noreturn]] void EndOnInterrupt() {
+  // A console output that no longer drains must not hold up the end: what
+  // it takes at once is shown, the rest dropped.
+  for (int written = 1; consoleOutput.count > 0 && written > 0;) {
+    written = 0;
+    platform::WriteWithoutWaiting(consoleOutput.handle, consoleOutput.buffer,
+                                  consoleOutput.count, written);
+    DropWritten(consoleOutput, written);
+  }
+  DropOutputsAside();
+  platform::ExitInterrupted(kExitInterrupted);
+}
 
 // Writes out the bytes collected in `file`.
 void WriteOut(TextFile& file) {
@@ -91,10 +103,6 @@ void WriteOut(TextFile& file) {
   if (error > 0) FailWithError(error, FailureSite::Writing, file);
   if (file.role == FileRole::ConsoleOutput) lastConsoleShow = std::chrono::steady_clock::now();
 }
-
-}  // namespace textfile_detail
-
-namespace {
 
 // During a long pass the console output is shown often enough that the
 // counter visibly moves, and an interrupt is noticed.
@@ -174,10 +182,6 @@ int PeekByte(TextFile& source) {
   return source.buffer[source.position];
 }
 
-}  // namespace
-
-namespace textfile_detail {
-
 void PutBytes(TextFile& file, const char* data, int size) {
   if (file.mode != FileMode::Writing) {
     ReportRunTimeFailure(kFileNotOpenForOutput, FailureSite::Writing, 0,
@@ -196,10 +200,6 @@ void PutBytes(TextFile& file, const char* data, int size) {
     size -= part;
   }
 }
-
-}  // namespace textfile_detail
-
-namespace {
 
 void PutBlanks(TextFile& file, int16_t width, int length) {
   static const char blanks[] = "                                ";
@@ -262,15 +262,15 @@ void MarkClosed(TextFile& file) {
 }  // namespace
 
 void OpenConsoleFiles(std::string_view name) {
+  programName = name;
   consoleInput.mode = FileMode::Reading;
   consoleInput.role = FileRole::ConsoleInput;
   consoleOutput.mode = FileMode::Writing;
   consoleOutput.role = FileRole::ConsoleOutput;
   lastConsoleShow = std::chrono::steady_clock::now();
-  platform::Handle errorOutput = -1;
-  const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput);
-  StartErrorStream(name, errorOutput);
-  if (error != 0) FailWithError(error, FailureSite::Reading, consoleInput);
+  if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput)) {
+    FailWithError(error, FailureSite::Reading, consoleInput);
+  }
   // Answers can come from a file, which an output must not empty either.
   RememberInput(platform::IdentityOf(consoleInput.handle));
 }
@@ -415,4 +415,56 @@ void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
   } else {
     PutBytes(file, room, static_cast<int>(used));
   }
+}
+
+void CheckInterrupt() {
+  if (platform::Interrupted()) EndOnInterrupt();
+}
+
+namespace {
+
+// Writes the explanation `why` to the error stream, ignoring failures: the
+// run ends anyway.
+void WriteExplanation(const Explanation& why) {
+  char text[kMaxExplanation];
+  const size_t size = FormatExplanation(programName, why, platform::ErrorLineEnd(), text);
+  int written = 0;
+  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(size), written);
+}
+
+}  // namespace
+
+void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explanation why) {
+  // An interrupt is an interrupt wherever it came: also when it broke off
+  // the operation that failed (an opening that waited, a write).
+  CheckInterrupt();
+  DropOutputsAside();
+  // A failure of the console output itself must not come back here.
+  consoleOutput.mode = FileMode::Writing;
+  ShowConsoleOutputAsFarAsPossible();
+  char line[kFailureLineLength];
+  PutBytes(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
+  ShowConsoleOutputAsFarAsPossible();
+  why.code = code;
+  WriteExplanation(why);
+  platform::Exit(code);
+}
+
+void EndProgram() {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  platform::Exit(kExitNormal);
+}
+
+void EndCommandLineAnswer() {
+  platform::SkipClosingLine();
+  EndProgram();
+}
+
+void Refuse(const Explanation& why) {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  WriteExplanation(why);
+  platform::Exit(kExitRefused);
 }

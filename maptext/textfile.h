@@ -1,11 +1,9 @@
 // Text files: the console input and output and the files a program reads
 // and writes, byte for byte through a buffer, with a read-ahead view for
-// the line input above; every output written aside and put in place when
-// whole; and the ways a run ends (a failed operation, a refusal, an
-// interrupt, the normal end), since every operation here ends the run when
-// it fails. The file operations are in textfile.cc, the endings in
-// textfile_end.cc; they and writeaside.cc make the platform calls of both
-// programs.
+// the line input above; the writing aside of an output that takes the place of an input; and the
+// ways a run ends (a failed operation, an interrupt, the normal end),
+// since every operation here ends the run when it fails. Every platform
+// call of both programs is made in textfile.cc and writeaside.cc.
 #pragma once
 
 #include <cstddef>
