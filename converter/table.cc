@@ -35,7 +35,8 @@ void ReadTableLine(TableLines& lines, ShortText& line) {
 }
 
 // Whether the table file holds no CR before its end and at least one LF.
-// The search consumes the file.
+// The search reads ahead, over more than one block where the first CR
+// stands late.
 bool HoldsLfLineEndsOnly(TextFile& file) {
   // The CC2 layout ends lines with CR, and the test of its line ends is
   // the test wanted here.
@@ -100,8 +101,9 @@ void LoadTranslationTable(const FileName& name) {
   TextFile& file = tableFile;
   OpenTextForReading(file, name);
   TableLines lines{file};
-  if (!ReadsConsoleInput(file) && HoldsLfLineEndsOnly(file)) {
-    lines.lfEnds = true;
+  if (!ReadsConsoleInput(file)) {
+    lines.lfEnds = HoldsLfLineEndsOnly(file);
+    // The search read ahead: the table is read from its first byte.
     CloseText(file);
     OpenTextForReading(file, name);
   }

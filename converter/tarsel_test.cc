@@ -194,6 +194,9 @@ TEST(TarselTable, LoadingCases) {
       {"T\r\n&\r\nz\t0\t1\r\n&a\t1\t-3\r\n#\r\n",
        "using T\r\n2 translation definitions found.\r\n\r\n",
        "an entry line may begin with &"},
+      {"T" + std::string(70000, 'x') + "\r\n&\r\nz\t0\t1\r\n#\r\n",
+       "using T" + std::string(254, 'x') + "\r\n1 translation definitions found.\r\n\r\n",
+       "a title longer than a read block: its first CR lies in the second block"},
   };
   for (const Row& row : rows) {
     // Saved with LF line ends, the same table reads the same.

@@ -78,8 +78,7 @@ FileName ReadFileName(TextFile& file) {
 
 void DropEnclosingQuotes(ShortText& name) {
   const std::string_view text = View(name);
-  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return;
-  name = Text(text.substr(1, text.size() - 2));
+  if (EnclosedInQuotes(text)) name = Text(text.substr(1, text.size() - 2));
 }
 
 int32_t ReadIntegerLine(TextFile& file) {

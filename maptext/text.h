@@ -40,6 +40,12 @@ inline ShortText Text(std::string_view text) {
   return result;
 }
 
+// Whether `text` is wholly enclosed in one pair of double quotes, as a
+// path copied from Windows' Explorer is.
+inline bool EnclosedInQuotes(std::string_view text) {
+  return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
+
 // A file name typed at a prompt: the whole answer. An answer longer than a
 // ShortText holds keeps its first 255 characters and is marked too long;
 // it names no file.

@@ -43,9 +43,7 @@ void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
                   NameOf(file)};
   // Where quotes are part of a name, a name in quotes that names no file
   // was most likely meant without them.
-  const std::string_view typed = View(file.name);
-  if (why.cause == Cause::NoSuchFile && typed.size() >= 2 && typed.front() == '"' &&
-      typed.back() == '"') {
+  if (why.cause == Cause::NoSuchFile && EnclosedInQuotes(View(file.name))) {
     why.cause = Cause::QuotedName;
   }
   ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
