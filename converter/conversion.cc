@@ -137,9 +137,8 @@ MapFormat TestHeader() {
 
 // Reads the header line again from the first byte and writes it with the
 // CC2 signature.
-void RewriteHeader(MapFormat format, const FileName& name) {
-  CloseText(mapFile);
-  OpenTextForReading(mapFile, name);
+void RewriteHeader(MapFormat format) {
+  RewindText(mapFile);
   ShortText headerLine;
   ReadMapLine(mapFile, format, headerLine);
   // A header line read again from the console input can be shorter.
@@ -275,7 +274,7 @@ void ConvertMapFile() {
   OpenTextForReading(mapFile, mapName);
   CreateTextForWriting(outputFile, Text(kOutputName));
   const MapFormat format = TestHeader();
-  RewriteHeader(format, mapName);
+  RewriteHeader(format);
   CopyPrologue(format);
   ShortText line;
   FindSectionStart(format, line);

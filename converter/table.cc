@@ -104,8 +104,7 @@ void LoadTranslationTable(const FileName& name) {
   if (!ReadsConsoleInput(file)) {
     lines.lfEnds = HoldsLfLineEndsOnly(file);
     // The search read ahead: the table is read from its first byte.
-    CloseText(file);
-    OpenTextForReading(file, name);
+    RewindText(file);
   }
   ShortText line;
   ReadTableLine(lines, line);

@@ -107,7 +107,6 @@ void WriteRescaledLine(TextFile& output, std::string_view line, const Rescaling&
   CommitOutputRoom(output, start, static_cast<size_t>(out - start));
 }
 
-TextFile mapFile;
 TextFile outputFile;
 
 }  // namespace
@@ -135,13 +134,13 @@ int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
   return Wrap16(target.min + r);
 }
 
-void RescaleMapFile(const ScanResult& scan, const ElevationRange& newRange) {
+void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange) {
   const MapFormat outputFormat =
       scan.format == MapFormat::OldEditorCc2 ? MapFormat::Cc2 : scan.format;
   const Rescaling rescaling{scan.format, outputFormat, scan.existingRange, newRange};
   const std::string_view outputName =
       outputFormat == MapFormat::Cc2 ? "MAPE-CC2" : "NEWE-CC3.txt";
-  OpenTextForReading(mapFile, scan.mapName);
+  RewindText(mapFile);
   CreateTextForWriting(outputFile, Text(outputName));
   StartLineProgress(" - processing line ");
   ShortText copy;

@@ -10,10 +10,11 @@
 // maximum, and gives them. A malformed answer does not come back.
 ElevationRange AskNewRange();
 
-// Writes "MAPE-CC2" or "NEWE-CC3.txt" from the map that `scan` describes,
-// every counting elevation mapped onto `newRange`, and says where the
-// result is. A failed file operation does not come back.
-void RescaleMapFile(const ScanResult& scan, const ElevationRange& newRange);
+// Writes "MAPE-CC2" or "NEWE-CC3.txt" from `mapFile`, read again from its
+// first byte, which `scan` describes, every counting elevation mapped onto
+// `newRange`, closes both files and says where the result is. A failed
+// file operation does not come back.
+void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange);
 
 // `value` mapped linearly from `existing` onto `target`, rounded to the
 // nearest integer, halves away from zero, and taken in 16 bits. An

@@ -6,10 +6,8 @@
 
 namespace {
 
-TextFile mapFile;
-
 // Refuses the map at the header test, before any file is created.
-[[noreturn]] void AbortAtHeader(Cause cause) {
+[[noreturn]] void AbortAtHeader(TextFile& mapFile, Cause cause) {
   const std::string_view name = NameOf(mapFile);
   CloseText(mapFile);
   Refuse({cause, name});
@@ -18,14 +16,14 @@ TextFile mapFile;
 // Reads the header line, shows the layout it names and gives it; a header
 // line without a signature, or line ends that do not fit the layout, end
 // the program.
-MapFormat TestHeader() {
+MapFormat TestHeader(TextFile& mapFile) {
   ShortText headerLine;
   ReadFirstLine(mapFile, headerLine);
   const std::optional<MapFormat> format = DetectMapFormat(headerLine);
   if (!format) {
     WriteText(consoleOutput, "aborting: no CC-header: ");
     WriteConsoleLine(View(headerLine));
-    AbortAtHeader(SignatureCause(headerLine));
+    AbortAtHeader(mapFile, SignatureCause(headerLine));
   }
   switch (*format) {
     case MapFormat::Cc3: WriteText(consoleOutput, "valid CC3-header found"); break;
@@ -33,7 +31,7 @@ MapFormat TestHeader() {
     case MapFormat::Cc2: WriteText(consoleOutput, "valid CC2-header found"); break;
   }
   if (const std::optional<Cause> refused = RefuseUnfitLineEnds(*format, headerLine, mapFile)) {
-    AbortAtHeader(*refused);
+    AbortAtHeader(mapFile, *refused);
   }
   return *format;
 }
@@ -75,16 +73,13 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
   }
 }
 
-ScanResult ScanMapFile() {
+ScanResult ScanMapFile(TextFile& mapFile) {
   ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  scan.mapName = ReadFileName(consoleInput);
-  OpenTextForReading(mapFile, scan.mapName);
-  scan.format = TestHeader();
-  CloseText(mapFile);
-  OpenTextForReading(mapFile, scan.mapName);
+  OpenTextForReading(mapFile, ReadFileName(consoleInput));
+  scan.format = TestHeader(mapFile);
+  RewindText(mapFile);
   ScanElevationRange(mapFile, scan);
-  CloseText(mapFile);
   WriteLineEnd(consoleOutput);
   WriteText(consoleOutput, "existing elevation range is: ");
   WriteInteger(consoleOutput, scan.existingRange.min);

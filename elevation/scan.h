@@ -20,16 +20,17 @@ struct ElevationRange {
 // What the scan found out about the map file; the rescaling pass works
 // from it.
 struct ScanResult {
-  FileName mapName;                   // as typed; the map is opened with it again
   MapFormat format = MapFormat::Cc2;  // the layout that the header line names
   ElevationRange existingRange;       // widened by every counting elevation field
   bool elevationFound = false;        // true once a counting elevation field was met
 };
 
-// Asks for the map file, tests its header line, scans the map for the
-// existing elevation range and shows it. A header line without a signature
-// ends the program; a failed file operation does not come back.
-ScanResult ScanMapFile();
+// Asks for the map file and opens it as `mapFile`, tests its header line,
+// scans the map for the existing elevation range and shows it; the map
+// stays open for the rescaling pass, so that the run reads one file
+// whatever becomes of its name. A header line without a signature ends the
+// program; a failed file operation does not come back.
+ScanResult ScanMapFile(TextFile& mapFile);
 
 // The last elevation field of a line in `format`: 18 in CC2, 33 when the
 // 16 elevations stand at their CC3 positions.

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The map, open from its prompt to the end of the rescaling pass.
+TextFile mapFile;
+
 void PrintIntroduction() {
   WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");
   WriteConsoleLine(kVennickVersion);
@@ -22,8 +25,8 @@ int main(int argc, char** argv) {
   OpenConsoleFiles(kVennickName);
   AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
   PrintIntroduction();
-  const ScanResult scan = ScanMapFile();
+  const ScanResult scan = ScanMapFile(mapFile);
   const ElevationRange newRange = AskNewRange();
-  RescaleMapFile(scan, newRange);
+  RescaleMapFile(mapFile, scan, newRange);
   EndProgram();
 }

@@ -81,6 +81,13 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
   return 0;
 }
 
+void RemoveStaleScratch(const OutputPlace&) {}
+
+int Rewind(Handle handle) {
+  PositionOf(handle) = 0;
+  return 0;
+}
+
 int Truncate(Handle) {
   written.clear();
   return 0;
@@ -117,7 +124,9 @@ int Flush(Handle) { return 0; }
 
 int Close(Handle) { return 0; }
 
-int Replace(const char*, const char*) { return 0; }
+int Replace(Handle&, const char*, const char*) { return 0; }
+
+int SyncFolderOf(const char*) { return 0; }
 
 void Remove(const char*) {}
 

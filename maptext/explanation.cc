@@ -26,12 +26,27 @@ const Text kTexts[] = {
      "use a shorter path, or run {program} in the folder that holds the file"},
     {Cause::NoSuchFolder, "{name}: a folder in the name does not exist (failure {code})",
      "check the folders of the path, or run {program} in the folder that holds the file"},
+    {Cause::LinkLoop, "{name}: too many links in a row, or links that lead in a circle (failure {code})",
+     "see where the links under this name lead (ls -l), and point the first at a file"},
+    {Cause::LinkToMissingFolder,
+     "{name}: is a link to {detail}, and that file's folder does not exist (failure {code})",
+     "point the link at a file in a folder that exists, or remove the link"},
+    {Cause::FolderGone, "{name}: the folder it goes into is gone, removed during the run (failure {code})",
+     "run {program} again in a folder that exists"},
+    {Cause::OthersLink,
+     "{name}: the link {detail} belongs to the user {owner}, in a folder that others may write; it is not followed (failure {code})",
+     "remove the link if you trust nobody to have put it there, or run {program} in a folder of your own"},
+    {Cause::OthersFile,
+     "{name}: belongs to the user {owner}, in a folder that others may write; only its owner may replace it (failure {code})",
+     "ask {owner} to move it away, or run {program} in a folder of your own"},
+    {Cause::Unchangeable, "{name}: the system marks the file append-only or immutable (failure {code})",
+     "clear the mark (chattr -ai, as its owner or the superuser) or move the file away"},
     {Cause::TooManyFiles, "{name}: too many files are open (failure {code})",
      "close some programs and run {program} again"},
     {Cause::NotAllowed, "{name}: you may not read this file (failure {code})",
      "ask for read access, or copy the file into a folder of your own"},
     {Cause::ReadOnly, "{name}: the file or its disk is read-only (failure {code})",
-     "make it writable or move it away, and run {program} again; it is as it was"},
+     "make it writable or move it away, and run {program} again"},
     {Cause::FolderNotWritable, "{name}: you may not write into its folder (failure {code})",
      "run {program} in a folder of your own, with the files copied there"},
     {Cause::IsAFolder, "{name}: is a folder, not a file (failure {code})",
@@ -41,9 +56,9 @@ const Text kTexts[] = {
     {Cause::InUse, "{name}: another program holds the file (failure {code})",
      "close that program (an editor, a viewer) and run {program} again"},
     {Cause::DiskFull, "{name}: the disk is full, or the file too large for it (failure {code})",
-     "make room on the disk and run {program} again; an earlier {name} is as it was"},
+     "make room on the disk and run {program} again"},
     {Cause::ConsoleGone, "the console output: nobody reads it any more (failure {code})",
-     "the program that read the output ended first; no result was put in place"},
+     "the program that read the output ended first"},
     {Cause::DeviceFailed, "{name}: the disk or device failed (failure {code})",
      "check the disk, stick or network drive, and run {program} again"},
     {Cause::NotANumber, "the answer \"{name}\" is not a whole number (failure {code})",
@@ -80,6 +95,21 @@ const Text kTexts[] = {
      "{name}: the map ended before a line beginning with \"&\" followed its prologue",
      "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
 };
+
+// What became of an output, by its fate and whether a file of its name
+// was there before.
+const char* FateText(const OutputReport& output) {
+  switch (output.fate) {
+    case OutputFate::AsItWas:
+      return output.existed ? "{name} is as it was before this run" : "no {name} was made";
+    case OutputFate::InPlace: return "{name} is complete and in place";
+    case OutputFate::NotDurable:
+      return "{name} is complete and in place, but not yet safe on the disk: a power cut now may bring back the earlier file";
+    case OutputFate::LeftEmpty:
+      return "{name} is left empty, so that no earlier result is taken for this run's";
+  }
+  return "";
+}
 
 // Appends to the text being built in `out`, cutting it at kMaxExplanation.
 struct Builder {
@@ -128,6 +158,8 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     builder.Put(pattern.substr(at, open - at));
     const std::string_view key = pattern.substr(open + 1, close - open - 1);
     if (key == "name") builder.Put(why.subject);
+    if (key == "detail") builder.Put(why.detail);
+    if (key == "owner") builder.Put(why.owner);
     if (key == "program") builder.Put(program);
     if (key == "code") builder.PutNumber(why.code, 3);
     if (key == "line") builder.PutNumber(why.line, 1);
@@ -142,10 +174,16 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
 }  // namespace
 
 size_t FormatExplanation(std::string_view program, const Explanation& why,
+                         const OutputReport* outputs, int outputCount,
                          std::string_view lineEnd, char* out) {
   Builder builder{out};
   const Text& text = TextOf(why.cause);
   PutLine(builder, program, text.what, why, lineEnd);
   PutLine(builder, program, text.advice, why, lineEnd);
+  for (int i = 0; i < outputCount; ++i) {
+    Explanation fact;
+    fact.subject = outputs[i].name;
+    PutLine(builder, program, FateText(outputs[i]), fact, lineEnd);
+  }
   return builder.size;
 }

@@ -16,6 +16,12 @@ enum class Cause : uint8_t {
   InvalidName,        // a name no file can have (NUL, or on Windows <>:"|?*)
   NameTooLong,
   NoSuchFolder,
+  LinkLoop,             // too many links in a row, or links in a circle
+  LinkToMissingFolder,  // an output's link leads into a folder that does not exist
+  FolderGone,           // the folder an output goes into was removed
+  OthersLink,           // another user's link in a folder that others may write
+  OthersFile,           // another user's file there, which only its owner may replace
+  Unchangeable,         // a file marked append-only or immutable
   TooManyFiles,
   NotAllowed,         // no permission to read
   ReadOnly,           // an output over a read-only file or medium
@@ -44,6 +50,23 @@ enum class Cause : uint8_t {
   MapWithoutSectionStart,
 };
 
+// What became of an output of the run by its end.
+enum class OutputFate : uint8_t {
+  AsItWas,     // not replaced: an earlier file is as it was, or there is none
+  InPlace,     // complete and in place
+  NotDurable,  // complete and in place, but not yet safe from a power cut
+  LeftEmpty,   // emptied, so that no earlier result is taken for this run's
+};
+
+// An output that the run began, with what became of it.
+struct OutputReport {
+  std::string_view name;
+  OutputFate fate = OutputFate::AsItWas;
+  bool existed = false;  // a file of that name was there before the run
+};
+
+inline constexpr int kMaxOutputReports = 2;
+
 // One explanation: its cause and the facts it names.
 struct Explanation {
   Cause cause = Cause::OtherFailure;
@@ -52,12 +75,16 @@ struct Explanation {
   int line = 0;              // a line of the translation table
   int found = 0;             // the CC3 code found on that line
   int due = 0;               // the CC3 code due there
+  std::string_view detail = {};  // a path that a link leads to, or a link
+  std::string_view owner = {};   // the user who owns the link or file refused
 };
 
 inline constexpr size_t kMaxExplanation = 1024;  // bytes of a formatted explanation
 
-// The explanation `why` of `program`, each line begun with the program's
+// The explanation `why` of `program`, followed by a line for each of the
+// `outputCount` outputs of `outputs`, each line begun with the program's
 // name and ended by `lineEnd`, into `out` (room for kMaxExplanation bytes,
 // a longer one cut short); gives its length.
 size_t FormatExplanation(std::string_view program, const Explanation& why,
+                         const OutputReport* outputs, int outputCount,
                          std::string_view lineEnd, char* out);

@@ -10,9 +10,11 @@
 
 namespace {
 
-std::string Format(const Explanation& why, std::string_view lineEnd = "\n") {
+std::string Format(const Explanation& why, std::string_view lineEnd = "\n",
+                   const std::vector<OutputReport>& outputs = {}) {
   char text[kMaxExplanation];
-  return {text, FormatExplanation("Tarsel", why, lineEnd, text)};
+  return {text, FormatExplanation("Tarsel", why, outputs.data(), static_cast<int>(outputs.size()),
+                                  lineEnd, text)};
 }
 
 TEST(ExplanationTest, EveryCauseHasTwoLinesOfItsOwn) {

@@ -41,14 +41,28 @@ FileIdentity IdentityOf(Handle handle);
 // to, symbolic links followed, whether it exists, and what a replacement
 // keeps of it. An existing name that is not a regular file (a directory, a
 // FIFO, a device) is refused, and so is an existing file that the user may
-// not write. Gives the platform's error when it cannot tell.
+// not write. In a folder that others may write and that keeps its entries
+// to their owners, a link or a file that neither the user nor the folder's
+// owner put there is refused, as is a file marked append-only or immutable
+// anywhere: access denied, with `place.refusal` telling why. Gives the
+// platform's error when it cannot tell.
 int FindOutputPlace(const char* name, OutputPlace& place);
+
+// Removes the scratch files that earlier runs left beside `place` for the
+// same output when they were killed: the user's own files under a scratch
+// name of that output that no running program holds. Nothing else is
+// touched, and failures are ignored.
+void RemoveStaleScratch(const OutputPlace& place);
 
 // Creates a new file beside `place`, to be written and then put in its
 // place, with its name in `scratchName` (at most `size` bytes). It gets
 // the permissions of the file it is to replace (and its owner, where the
-// platform allows), or those of a new file.
+// platform allows), or those of a new file. While its handle is open, no
+// other run takes it for stale.
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle);
+
+// Moves a file open for reading back to its first byte.
+int Rewind(Handle handle);
 
 // Empties a file open for writing.
 int Truncate(Handle handle);
@@ -73,9 +87,16 @@ int Flush(Handle handle);
 
 int Close(Handle handle);
 
-// Puts `scratchName` in place of `path`, as one step: whoever opens
-// `path` finds the old file or the new one, never a part of either.
-int Replace(const char* scratchName, const char* path);
+// Puts `scratchName`, written through `handle`, in place of `path`, as one
+// step: whoever opens `path` finds the old file or the new one, never a
+// part of either. Where the system cannot rename an open file, the handle
+// is closed first and set to -1; elsewhere it stays open, so that the
+// scratch file is never seen unheld.
+int Replace(Handle& handle, const char* scratchName, const char* path);
+
+// Makes the entry that Replace put in the folder of `path` durable, so
+// that a power cut cannot bring back the earlier file.
+int SyncFolderOf(const char* path);
 
 void Remove(const char* name);
 

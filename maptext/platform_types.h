@@ -43,13 +43,45 @@ inline int ScratchStemLength(const char* path, char separator) {
   return length - partStart > kLongestStem ? partStart + kLongestStem : length;
 }
 
+// Whether `entry`, a name in a folder, is a scratch name of the output
+// whose scratch names begin with the `stemLength` characters of `stem`:
+// the stem, ".", the digits of a process, "-", the digits of an attempt,
+// ".part". Nothing else is ever taken for a scratch file.
+inline bool IsScratchNameOf(const char* entry, const char* stem, int stemLength) {
+  for (int i = 0; i < stemLength; ++i) {
+    if (entry[i] != stem[i]) return false;
+  }
+  const char* at = entry + stemLength;
+  const auto digits = [&at] {
+    const char* start = at;
+    while (*at >= '0' && *at <= '9') ++at;
+    return at > start;
+  };
+  if (*at++ != '.' || !digits() || *at++ != '-' || !digits()) return false;
+  const char* end = ".part";
+  while (*end != '\0' && *at == *end) ++at, ++end;
+  return *end == '\0' && *at == '\0';
+}
+
+// Why a place for an output is refused although the user could write it:
+// in a folder that others may write and that keeps its entries to their
+// owners (the sticky bit, as on /tmp), a link or a file that neither the
+// user nor the folder's owner put there, or a file the system marks
+// append-only or immutable.
+enum class PlaceRefusal : uint8_t { None, OthersLink, OthersFile, Unchangeable };
+
+// Room for the name of a file's owner.
+inline constexpr int kOwnerNameSize = 64;
+
 // Where an output goes: the file that its name leads to, symbolic links
 // followed, and what its replacement keeps of it. Filled by the platform
 // and read back by it; the text-file layer only keeps it and looks at
-// `exists` and `identity`.
+// `exists`, `identity` and a refusal.
 struct OutputPlace {
-  char path[kPlacePathSize] = {};  // the file that receives the result
+  char path[kPlacePathSize] = {};  // the file that receives the result; when refused, the entry refused
   bool exists = false;             // false: the result is a new file
+  PlaceRefusal refusal = PlaceRefusal::None;
+  char ownerName[kOwnerNameSize] = {};  // of the entry refused for its owner
   FileIdentity identity;           // of the existing file
   uint32_t mode = 0;               // its permission bits, or its attributes
   uint32_t owner = 0;              // its owner and group, where the platform has them

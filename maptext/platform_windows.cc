@@ -153,9 +153,38 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
   }
 }
 
-int Truncate(Handle handle) {
+void RemoveStaleScratch(const OutputPlace& place) {
+  // A scratch file that a running program writes is open without leave to
+  // delete it, so that deleting fails for it: only a killed run's goes.
+  const int kept = ScratchStemLength(place.path, '\\');
+  int stemStart = 0;
+  for (int i = 0; i < kept; ++i) {
+    if (place.path[i] == '\\' || place.path[i] == '/') stemStart = i + 1;
+  }
+  char pattern[kScratchNameSize];
+  std::snprintf(pattern, sizeof pattern, "%.*s.*.part", kept, place.path);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !IsScratchNameOf(found.cFileName, place.path + stemStart, kept - stemStart)) {
+      continue;
+    }
+    char name[kScratchNameSize];
+    std::snprintf(name, sizeof name, "%.*s%s", stemStart, place.path, found.cFileName);
+    DeleteFileA(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+int Rewind(Handle handle) {
   LARGE_INTEGER start{};
-  if (!SetFilePointerEx(FromHandle(handle), start, nullptr, FILE_BEGIN)) return LastError();
+  return ErrorOf(SetFilePointerEx(FromHandle(handle), start, nullptr, FILE_BEGIN));
+}
+
+int Truncate(Handle handle) {
+  if (const int error = Rewind(handle)) return error;
   return ErrorOf(SetEndOfFile(FromHandle(handle)));
 }
 
@@ -172,12 +201,19 @@ int Flush(Handle handle) { return ErrorOf(FlushFileBuffers(FromHandle(handle)));
 
 int Close(Handle handle) { return ErrorOf(CloseHandle(FromHandle(handle))); }
 
-int Replace(const char* scratchName, const char* path) {
+int Replace(Handle& handle, const char* scratchName, const char* path) {
+  // An open file cannot be moved here: it is closed first.
+  const int closed = ErrorOf(CloseHandle(FromHandle(handle)));
+  handle = -1;
+  if (closed != 0) return closed;
   // Another program that holds `path` open without allowing its deletion
   // keeps it in place: access denied or a sharing violation, both 5.
   return ErrorOf(MoveFileExA(scratchName, path,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
+
+// The move itself is written through.
+int SyncFolderOf(const char*) { return 0; }
 
 void Remove(const char* name) { DeleteFileA(name); }
 
@@ -208,7 +244,8 @@ const Mapping kMappings[] = {
     // A name that cannot lead to a directory.
     {ERROR_DIRECTORY, kPathNotFound, Cause::NoSuchFolder},
     {ERROR_BAD_PATHNAME, kPathNotFound, Cause::NoSuchFolder},
-    {ERROR_CANT_RESOLVE_FILENAME, kPathNotFound, Cause::NoSuchFolder},
+    // Links that lead in a circle, or too many links in a row.
+    {ERROR_CANT_RESOLVE_FILENAME, kPathNotFound, Cause::LinkLoop},
     // No room left.
     {ERROR_HANDLE_DISK_FULL, kDiskWriteError, Cause::DiskFull},
     {ERROR_DISK_FULL, kDiskWriteError, Cause::DiskFull},

@@ -21,6 +21,10 @@ platform::Handle errorOutput = -1;
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 std::chrono::steady_clock::time_point lastConsoleShow;
 
+// The outputs that the run began, for the explanations.
+const TextFile* outputsOfRun[kMaxOutputReports] = {};
+int outputsOfRunCount = 0;
+
 // A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
 
@@ -33,14 +37,39 @@ void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
   platformName[file.name.length] = '\0';
 }
 
+// Whether `file` is an output whose place the platform has found.
+bool HasPlace(const TextFile& file) {
+  return file.role == FileRole::File && file.place.path[0] != '\0';
+}
+
+// The cause of a failure to create or put in place the output `file` that
+// the platform's cause `cause` leaves vague: a missing file or folder is
+// the folder that a link leads into, or the folder of the run itself, gone
+// since the run began; a refused place says why.
+Cause OutputCause(const TextFile& file, Cause cause, Explanation& why) {
+  switch (file.place.refusal) {
+    case PlaceRefusal::OthersLink: why.detail = file.place.path; why.owner = file.place.ownerName; return Cause::OthersLink;
+    case PlaceRefusal::OthersFile: why.owner = file.place.ownerName; return Cause::OthersFile;
+    case PlaceRefusal::Unchangeable: return Cause::Unchangeable;
+    case PlaceRefusal::None: break;
+  }
+  if (cause != Cause::NoSuchFile && cause != Cause::NoSuchFolder) return cause;
+  if (View(file.name) == std::string_view(file.place.path)) return Cause::FolderGone;
+  why.detail = file.place.path;
+  return Cause::LinkToMissingFolder;
+}
+
 // Ends the run after the platform's error `error`, met at `site` with
 // `file`: its code, and the explanation that the file tells.
 [[noreturn]] void FailWithError(int error, FailureSite site, const TextFile& file) {
   PlatformName name;
   PlatformNameOf(file, name);
   const char* platformName = file.role == FileRole::File ? name : nullptr;
+  const bool output = site == FailureSite::CreateForWriting || site == FailureSite::Replacing ||
+                      (file.mode == FileMode::Writing && file.role == FileRole::File);
   Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
                   NameOf(file)};
+  if (output && HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
   // Where quotes are part of a name, a name in quotes that names no file
   // was most likely meant without them.
   if (why.cause == Cause::NoSuchFile && EnclosedInQuotes(View(file.name))) {
@@ -225,28 +254,32 @@ void FinishOpening(TextFile& file, FileMode mode) {
   if (file.scratchName[0] != '\0') RememberOutputAside(file.handle, file.scratchName);
 }
 
-// Writes out and closes the platform file of `file`; an output is made
+// Writes out and closes the platform file of `file`. An output is made
 // durable first, so that a crash cannot leave a part of it in place of an
-// earlier file, and then put in place.
+// earlier file, then put in place, and then its folder's new entry is made
+// durable, so that a power cut cannot bring the earlier file back.
 void CloseHandle(TextFile& file) {
-  const bool output = file.mode == FileMode::Writing;
-  if (output) {
+  if (file.mode == FileMode::Writing) {
     WriteOut(file);
     if (const int error = platform::Flush(file.handle)) {
       FailWithError(error, FailureSite::Replacing, file);
     }
-  }
-  const int error = platform::Close(file.handle);
-  file.handle = -1;
-  if (error != 0) FailWithError(error, FailureSite::Closing, file);
-  if (output) {
     // Ctrl-C while the output was written out: the earlier file stays.
     CheckInterrupt();
-    if (const int error = platform::Replace(file.scratchName, file.place.path)) {
+    if (const int error = platform::Replace(file.handle, file.scratchName, file.place.path)) {
       FailWithError(error, FailureSite::Replacing, file);
     }
     file.scratchName[0] = '\0';
+    file.fate = OutputFate::InPlace;
+    if (const int error = platform::SyncFolderOf(file.place.path)) {
+      file.fate = OutputFate::NotDurable;
+      FailWithError(error, FailureSite::Replacing, file);
+    }
   }
+  if (file.handle == -1) return;
+  const int error = platform::Close(file.handle);
+  file.handle = -1;
+  if (error != 0) FailWithError(error, FailureSite::Closing, file);
 }
 
 void MarkClosed(TextFile& file) {
@@ -313,6 +346,7 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   StartOpening(file, name, platformName);
   int error = platform::FindOutputPlace(platformName, file.place);
   if (error == 0) {
+    platform::RemoveStaleScratch(file.place);
     error = platform::CreateScratch(file.place, file.scratchName, kScratchNameSize, file.handle);
   }
   if (error != 0) {
@@ -320,7 +354,22 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
     FailWithError(error, FailureSite::CreateForWriting, file);
   }
   file.replacesInput = file.place.exists && IsInputOfThisRun(file.place.identity);
+  file.fate = OutputFate::AsItWas;
+  if (outputsOfRunCount < kMaxOutputReports) outputsOfRun[outputsOfRunCount++] = &file;
   FinishOpening(file, FileMode::Writing);
+}
+
+void RewindText(TextFile& file) {
+  TextFile& source = Source(file);
+  // The console input cannot start again: it goes on where it stands.
+  if (&source != &file) return;
+  if (const int error = platform::Rewind(file.handle)) {
+    FailWithError(error, FailureSite::Reading, file);
+  }
+  file.count = 0;
+  file.position = 0;
+  file.textEnd = 0;
+  file.platformEnded = false;
 }
 
 void CloseText(TextFile& file) {
@@ -344,6 +393,7 @@ void AbandonText(TextFile& file) {
     FailWithError(error, FailureSite::Writing, file);
   }
   CloseText(file);
+  file.fate = OutputFate::LeftEmpty;
 }
 
 bool AtEndOfText(TextFile& file) {
@@ -421,11 +471,17 @@ void CheckInterrupt() {
 
 namespace {
 
-// Writes the explanation `why` to the error stream, ignoring failures: the
-// run ends anyway.
+// Writes the explanation `why`, with what became of each output the run
+// began, to the error stream, ignoring failures: the run ends anyway.
 void WriteExplanation(const Explanation& why) {
+  OutputReport outputs[kMaxOutputReports];
+  for (int i = 0; i < outputsOfRunCount; ++i) {
+    const TextFile& output = *outputsOfRun[i];
+    outputs[i] = {NameOf(output), output.fate, output.place.exists};
+  }
   char text[kMaxExplanation];
-  const size_t size = FormatExplanation(programName, why, platform::ErrorLineEnd(), text);
+  const size_t size = FormatExplanation(programName, why, outputs, outputsOfRunCount,
+                                        platform::ErrorLineEnd(), text);
   int written = 0;
   platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
                   static_cast<int>(size), written);

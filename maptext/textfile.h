@@ -38,6 +38,7 @@ struct TextFile {
   char scratchName[kScratchNameSize] = {};  // while writing: the file written, until put in place
   OutputPlace place;                 // writing: where the result goes
   bool replacesInput = false;        // writing: the result takes the place of a file the run read
+  OutputFate fate = OutputFate::AsItWas;  // an output: what has become of it so far
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read
   int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
@@ -65,16 +66,26 @@ void OpenTextForReading(TextFile& file, const ShortText& name);
 // no file, which is failure 2.
 void OpenTextForReading(TextFile& file, const FileName& name);
 
+// Moves `file`, open for reading, back to its first byte, through the file
+// it has open: a name renamed or replaced since it was opened changes
+// nothing. A file that reads the console input goes on where it stands.
+// A failure does not come back.
+void RewindText(TextFile& file);
+
 // Opens a new output that is to take the place of the file `name`: it is
 // written under a scratch name beside the file that `name` leads to
 // (through symbolic links), and only CloseText puts it in place, so that
 // until then the file of that name stays as it was, also when the run
 // reads it. An existing file that is not a regular file, or that the user
-// may not write, is refused. A failure does not come back.
+// may not write, is refused, and so is a link or file that another user
+// put in a folder that others may write. Scratch files that killed runs
+// left for the same output are removed first. A failure does not come
+// back.
 void CreateTextForWriting(TextFile& file, const ShortText& name);
 
 // Closes `file`; a file open for writing is first written out, made
-// durable and put in place. A failure does not come back.
+// durable and put in place, and the entry of its folder is made durable
+// too. A failure does not come back.
 void CloseText(TextFile& file);
 
 // Closes an output whose text is not to be kept. When it would replace a

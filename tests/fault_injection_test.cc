@@ -44,17 +44,38 @@ const Fault kFaults[] = {
 // that the tests make fail.
 int SiteOf(const Trace& trace, size_t index) {
   const TracedCall& call = trace.calls[index];
+  if (call.name == "openat" && call.arguments.find("O_DIRECTORY") != std::string::npos) {
+    // A folder opened to sync it after the rename; before, to look for
+    // scratch files that killed runs left, which is best effort.
+    for (size_t i = trace.programStart; i < index; ++i) {
+      if (trace.calls[i].name == "rename") return 6;
+    }
+    return 0;
+  }
   if (call.name == "openat") return call.arguments.find("O_CREAT") != std::string::npos ? 2 : 1;
-  if (call.name == "read") return 3;
+  if (call.name == "read" || call.name == "lseek") return 3;
   if (call.name == "write") return 4;
-  if (call.name == "close") return 5;
+  if (call.name == "close") {
+    // The folder synced: its closing comes after the result is safe.
+    for (size_t i = index; i-- > trace.programStart;) {
+      const TracedCall& opening = trace.calls[i];
+      if (opening.name == "openat" && opening.ResultNumber() == call.Descriptor()) {
+        return opening.arguments.find("O_DIRECTORY") != std::string::npos ? 0 : 5;
+      }
+    }
+    return 5;
+  }
   if (call.name == "fsync" || call.name == "rename") return 6;
   if (call.name == "newfstatat") {
     // A name looked up: whether the output to be created is an input.
     if (call.Descriptor() < 0) return 2;
-    // A file just opened for reading is looked at before it is read.
+    // A file just opened is looked at, as part of its opening: one for
+    // reading before it is read, a scratch file for whether it is still
+    // there after its lock, a folder before its entries are listed.
     const TracedCall& before = trace.calls[index - 1];
-    if (before.name == "openat" && before.ResultNumber() == call.Descriptor()) return 1;
+    if (before.name == "openat" && before.ResultNumber() == call.Descriptor()) {
+      return SiteOf(trace, index - 1);
+    }
     return 0;
   }
   return -1;
@@ -175,7 +196,12 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
       } else {
         EXPECT_LE(shown, before.size());
       }
-      ExpectNothingLost(baseline, ReplacedBefore(run.trace, run.hit, false), result);
+      const bool placed = ReplacedBefore(run.trace, run.hit, false);
+      ExpectNothingLost(baseline, placed, result);
+      // The explanation says whether the result is in place.
+      EXPECT_EQ(placed, result.errors.find(scenario.output + " is complete and in place") !=
+                            std::string::npos)
+          << Visible(result.errors);
       if (HasFatalFailure()) return;
     }
   }
@@ -234,8 +260,10 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, EveryCallInterrupted,
 // An output written aside is on the disk before it takes the place of its
 // input: its scratch file is synced after the last write to it and before
 // the rename, so that a power loss right after the rename cannot leave an
-// empty or partial file where the input was.
-TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInput) {
+// empty or partial file where the input was; and the folder is synced
+// after the rename, so that a power loss cannot bring the input back
+// after the run said "job done".
+TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
   REQUIRE_TRACER();
   int checked = 0;
   for (const Scenario& scenario : kScenarios) {
@@ -258,20 +286,37 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInput) {
     const int descriptor = calls[index].ResultNumber();
     size_t lastWrite = 0;
     size_t synced = 0;
-    // Up to the close of its descriptor, whose number may be taken again.
-    for (++index; index < calls.size() && !(calls[index].name == "close" &&
-                                            calls[index].Descriptor() == descriptor);
-         ++index) {
+    for (++index; index < calls.size() && calls[index].name != "rename"; ++index) {
       if (calls[index].Descriptor() != descriptor) continue;
       if (calls[index].name == "write") lastWrite = index;
       if (calls[index].name == "fsync" && calls[index].result == "0") synced = index;
+      ASSERT_NE("close", calls[index].name) << "the scratch file was closed before its rename";
     }
-    ASSERT_LT(index, calls.size()) << "the scratch file was not closed";
-    while (index < calls.size() && calls[index].name != "rename") ++index;
     ASSERT_LT(index, calls.size()) << "the scratch file was not renamed";
     EXPECT_EQ("\"" + scratch + "\", \"" + scenario.output + "\"", calls[index].arguments);
     EXPECT_NE(0u, lastWrite) << "nothing was written to the scratch file";
     EXPECT_GT(synced, lastWrite) << "the scratch file was not synced after its last write";
+    // Then the folder: opened, synced, and only then the scratch file closed.
+    size_t folder = index;
+    while (folder < calls.size() && !(calls[folder].name == "openat" && calls[folder].Path() == "." &&
+                                      calls[folder].arguments.find("O_DIRECTORY") != std::string::npos)) {
+      ++folder;
+    }
+    ASSERT_LT(folder, calls.size()) << "the folder was not opened after the rename";
+    size_t folderSynced = folder;
+    while (folderSynced < calls.size() &&
+           !(calls[folderSynced].name == "fsync" &&
+             calls[folderSynced].Descriptor() == calls[folder].ResultNumber())) {
+      ++folderSynced;
+    }
+    ASSERT_LT(folderSynced, calls.size()) << "the folder was not synced after the rename";
+    EXPECT_EQ("0", calls[folderSynced].result);
+    size_t closed = folderSynced;
+    while (closed < calls.size() &&
+           !(calls[closed].name == "close" && calls[closed].Descriptor() == descriptor)) {
+      ++closed;
+    }
+    EXPECT_LT(closed, calls.size()) << "the scratch file was not closed after the folder's sync";
   }
   EXPECT_EQ(3, checked);
 }

@@ -170,7 +170,8 @@ std::string LargeCc3Map(size_t size = 4'500'000) {
 }
 
 // The reads of the map in each pass: the calls from an opening of `name`
-// for reading to the closing of its descriptor.
+// for reading, or from a return to its first byte, to the next return or
+// the closing of its descriptor.
 std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::string& name) {
   std::vector<std::vector<size_t>> passes;
   int descriptor = -1;
@@ -181,6 +182,8 @@ std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::stri
       descriptor = call.ResultNumber();
       passes.emplace_back();
     } else if (descriptor >= 0 && call.Descriptor() == descriptor) {
+      // The map is read again from its first byte through the same file.
+      if (call.name == "lseek") passes.emplace_back();
       if (call.name == "read") passes.back().push_back(i);
       if (call.name == "close") descriptor = -1;
     }

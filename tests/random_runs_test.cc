@@ -195,8 +195,8 @@ std::string CompletedOutput(const std::string& console) {
   return console.substr(at + done.size(), end - at - done.size());
 }
 
-// Whether `errors` is one explanation: two lines, each begun with the
-// program's name.
+// Whether `errors` is one explanation: two lines, and one for the output
+// when the run had begun it, each begun with the program's name.
 bool IsExplanation(const std::string& errors) {
   int lines = 0;
   for (size_t start = 0; start < errors.size(); ++lines) {
@@ -206,7 +206,7 @@ bool IsExplanation(const std::string& errors) {
     if (!line.starts_with("Tarsel: ") && !line.starts_with("Vennick: ")) return false;
     start = end + 1;
   }
-  return lines == 2;
+  return lines == 2 || lines == 3;
 }
 
 // The run's general rules; `outputNames` are the fixed names the program

@@ -32,7 +32,7 @@ struct TracedCall {
 
 // The calls that the tracer records and that the tests can tamper with.
 inline constexpr const char* kTracedCalls =
-    "openat,read,write,close,fsync,rename,newfstatat,pipe2,rt_sigaction,poll";
+    "openat,read,write,close,fsync,rename,newfstatat,pipe2,rt_sigaction,poll,lseek";
 
 struct Trace {
   std::vector<TracedCall> calls;
