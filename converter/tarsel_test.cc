@@ -715,6 +715,10 @@ TEST(TarselFailure, ConsoleOutputWithoutReader) {
     EXPECT_LT(result.console.size(), dialogue.size());
     EXPECT_BYTES(dialogue.substr(0, result.console.size()), result.console);
     ExpectExplained(result, {"the console output", "nobody reads it"});
+    // Once MAP-CC2 was begun, the explanation says what became of it.
+    EXPECT_EQ(!row.readerLeavesAfter.empty(),
+              result.errors.find("MAP-CC2 is as it was before this run") != std::string::npos)
+        << result.errors;
     EXPECT_FILES(files, result.files);
   }
 }

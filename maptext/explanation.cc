@@ -35,7 +35,7 @@ const Text kTexts[] = {
      "run {program} again in a folder that exists"},
     {Cause::OthersLink,
      "{name}: the link {detail} belongs to the user {owner}, in a folder that others may write; it is not followed (failure {code})",
-     "remove the link if you trust nobody to have put it there, or run {program} in a folder of your own"},
+     "remove the link, or run {program} in a folder of your own; the file it leads to is untouched"},
     {Cause::OthersFile,
      "{name}: belongs to the user {owner}, in a folder that others may write; only its owner may replace it (failure {code})",
      "ask {owner} to move it away, or run {program} in a folder of your own"},

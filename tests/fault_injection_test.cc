@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,34 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
     EXPECT_LT(closed, calls.size()) << "the scratch file was not closed after the folder's sync";
   }
   EXPECT_EQ(3, checked);
+}
+
+// Each input is opened once and read again from its first byte through the
+// same open file, so that a name renamed or replaced during the run
+// changes nothing that the run reads.
+TEST(EachInput, IsOpenedOnce) {
+  REQUIRE_TRACER();
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.why);
+    LogDirectory logs;
+    const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+    const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    std::map<std::string, int> openings;
+    int rewinds = 0;
+    for (size_t i = baseline.trace.programStart; i < baseline.trace.calls.size(); ++i) {
+      const TracedCall& call = baseline.trace.calls[i];
+      if (call.name == "openat" && scenario.files.count(call.Path()) > 0 &&
+          call.arguments.find("O_CREAT") == std::string::npos) {
+        ++openings[call.Path()];
+      }
+      if (call.name == "lseek") ++rewinds;
+    }
+    for (const auto& [name, content] : scenario.files) EXPECT_EQ(1, openings[name]) << name;
+    // Tarsel: the table after its line-end test, the map after its header
+    // test; Vennick: the map after its header test and after the scan.
+    EXPECT_EQ(2, rewinds);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 // run; two runs in one folder never mix; and an output keeps what the
 // user protects (a read-only file, a link). The Wine workflow runs these
 // on the Windows programs too.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -166,6 +168,49 @@ TEST(TwoRunsAtOnce, TheOneThatFinishesLastWinsAndNeitherIsMixed) {
   }
 }
 
+// A run removes the scratch files that killed runs left for its output,
+// and nothing else: not the scratch file of a run that is paused, which
+// then completes, nor any name of another pattern.
+TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
+  if (RunsUnderWine()) GTEST_SKIP() << "the Windows programs are not paused by a POSIX signal";
+  const Files files = {{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}};
+  const Files kept = {{"MAP-CC2.part", "x"},         {"MAP-CC2.12-x.part", "x"},
+                      {"MAP-CC2.12-0.partial", "x"}, {"MAP-CC2.12-0.part.bak", "x"},
+                      {"other.12-0.part", "x"},      {"MAP-CC2.-0.part", "x"},
+                      {"MAP-CC3.12-0.part", "x"}};
+  Files before = files;
+  before.insert(kept.begin(), kept.end());
+  before["MAP-CC2.4000000-0.part"] = "what a killed run wrote";
+  before["MAP-CC2.4000001-3.part"] = "what another killed run wrote";
+  ProgramRun first = FirstRun(before);
+  RunResult second;
+  std::string pausedScratch;
+  first.alongside = [&](const std::string& directory, const std::function<void()>&) {
+    // The first run holds its scratch file, named after its process.
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-0.part") && before.count(name) == 0) pausedScratch = name;
+      }
+      return !pausedScratch.empty();
+    }));
+    const pid_t paused = std::stoi(pausedScratch.substr(std::string("MAP-CC2.").size()));
+    ASSERT_EQ(0, kill(paused, SIGSTOP));
+    ProgramRun run{TARSEL_PATH, {}, "table.txt\nmap.txt\nno\n", {}, ""};
+    run.directory = directory;
+    second = ::Run(run);
+    EXPECT_TRUE(std::filesystem::exists(directory + "/" + pausedScratch))
+        << "the paused run's scratch file was removed";
+    ASSERT_EQ(0, kill(paused, SIGCONT));
+  };
+  const RunResult result = ::Run(first);
+  EXPECT_EQ(0, second.exitStatus);
+  EXPECT_EQ(0, result.exitStatus);
+  Files after = tarsel::With(files, "MAP-CC2", kConsoleResult);
+  after.insert(kept.begin(), kept.end());
+  EXPECT_FILES(after, result.files);
+}
+
 // ---------------------------------------------------------------------------
 // What the user protects.
 
@@ -248,6 +293,153 @@ TEST(ProtectedOutput, SymbolicLinkUnderTheNameStaysALink) {
     after.insert(row.after.begin(), row.after.end());
     EXPECT_FILES(after, result.files);
   }
+}
+
+// In a folder that everyone may write and that keeps entries to their
+// owners (mode 1777, like /tmp), the superuser's run follows no link that
+// another user planted under the output's name, and replaces no file of
+// another user's there: it refuses before any work, and the file the link
+// leads to, in a folder only the superuser may enter, stays as it was.
+// Links of the user's own, and of the folder's owner, are followed.
+TEST(ProtectedOutput, InAStickyFolderOnlyTrustedLinksAreFollowed) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  const std::string refused = tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n";
+  struct Row {
+    const char* entry;    // what lies under MAP-CC2: "link", "dangling link" or "file"
+    uid_t owner;          // of that entry
+    uid_t folderOwner;    // of the sticky folder
+    bool followed;        // the conversion is made and put where the link leads
+    std::vector<std::string> facts;  // that the explanation names
+    const char* why;
+  };
+  const Row rows[] = {
+      {"link", 65534, 0, false, {"MAP-CC2: the link MAP-CC2", "nobody", "not followed", "(failure 005)"},
+       "another user's link to an existing file"},
+      {"dangling link", 65534, 0, false, {"the link MAP-CC2", "nobody", "not followed"},
+       "another user's link to a file not there yet"},
+      {"file", 65534, 0, false, {"MAP-CC2: belongs to the user nobody", "only its owner may replace it"},
+       "another user's earlier output"},
+      {"link", 0, 0, true, {}, "the user's own link"},
+      {"link", 65534, 65534, true, {}, "a link of the folder's owner"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string entry = row.entry;
+    std::string important;  // the file in the folder only the superuser may enter
+    std::string importantAfter = "<absent>";
+    ProgramRun run{TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n",
+                   [&](const std::string& directory) {
+                     const std::string private_ = directory + "/../private";
+                     ASSERT_EQ(0, mkdir(private_.c_str(), 0700));
+                     important = private_ + "/important.txt";
+                     const std::string name = directory + "/MAP-CC2";
+                     if (entry == "file") {
+                       WriteWhole(name, kEarlier);
+                       ASSERT_EQ(0, chown(name.c_str(), row.owner, row.owner));
+                     } else {
+                       if (entry == "link") {
+                         WriteWhole(important, kEarlier);
+                         ASSERT_EQ(0, chmod(important.c_str(), 0600));
+                       }
+                       ASSERT_EQ(0, symlink(important.c_str(), name.c_str()));
+                       ASSERT_EQ(0, lchown(name.c_str(), row.owner, row.owner));
+                     }
+                     ASSERT_EQ(0, chown(directory.c_str(), row.folderOwner, row.folderOwner));
+                     ASSERT_EQ(0, chmod(directory.c_str(), 01777));
+                   },
+                   ""};
+    run.examine = [&](const std::string&) {
+      if (std::filesystem::exists(important)) importantAfter = ReadWhole(important);
+    };
+    const RunResult result = ::Run(run);
+    if (row.followed) {
+      EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+      EXPECT_BYTES(tarsel::kCc3Result, importantAfter);
+      EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
+      continue;
+    }
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(refused, CollapseProgress(result.console));
+    ExpectExplained(result, row.facts);
+    EXPECT_BYTES(entry == "link" ? kEarlier : "<absent>", importantAfter);
+    // Nothing else is left in the folder: the entry as it was, no scratch file.
+    Files expected = tarsel::kTableAndMap;
+    expected["MAP-CC2"] = entry == "file" ? kEarlier : "-> " + important;
+    EXPECT_FILES(expected, result.files);
+  }
+}
+
+// A file that the system marks append-only or immutable cannot be
+// replaced, not even by the superuser: it is refused before any work.
+TEST(ProtectedOutput, AppendOnlyOrImmutableFileIsRefusedBeforeAnyWork) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  for (const char* mark : {"+a", "+i"}) {
+    SCOPED_TRACE(mark);
+    bool marked = false;
+    ProgramRun run{TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier),
+                   "table.txt\nmap.txt\nno\n",
+                   [&](const std::string& directory) {
+                     const std::string command = std::string("chattr ") + mark + " " + directory +
+                                                 "/MAP-CC2 2>/dev/null";
+                     marked = std::system(command.c_str()) == 0;
+                   },
+                   ""};
+    run.examine = [&marked](const std::string& directory) {
+      if (marked) {
+        ASSERT_EQ(0, std::system(("chattr -ai " + directory + "/MAP-CC2").c_str()));
+      }
+    };
+    const RunResult result = ::Run(run);
+    if (!marked) GTEST_SKIP() << "the file system here takes no such mark";
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n",
+                 CollapseProgress(result.console));
+    ExpectExplained(result, {"MAP-CC2: ", "append-only or immutable"});
+    EXPECT_FILES(tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier), result.files);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What a run reads and what it says of its result.
+
+// Vennick reads one map: a map put under its name while the user types the
+// range changes nothing, and the result is made from the file scanned, as
+// the range line described it.
+TEST(OneFileARun, MapReplacedAtTheRangePromptChangesNothing) {
+  const std::string scanned = vennick::Cc2Map({"0", "10", "20"});
+  const std::string other = vennick::Cc2Map({"500", "900"});
+  ProgramRun run{VENNICK_PATH, {{"map.txt", scanned}}, "map.txt\n", {}, ""};
+  run.alongsideAfter = vennick::kAskMinimum;
+  run.alongside = [&](const std::string& directory, const std::function<void()>&) {
+    WriteWhole(directory + "/other.txt", other);
+    ASSERT_EQ(0, std::rename((directory + "/other.txt").c_str(), (directory + "/map.txt").c_str()));
+  };
+  run.laterInput = "0\n100\n";
+  const RunResult result = ::Run(run);
+  const RunResult alone = vennick::RunVennick({{"map.txt", scanned}}, "map.txt\n0\n100\n");
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_BYTES(CollapseProgress(alone.console), CollapseProgress(result.console));
+  EXPECT_FILES(tarsel::With({{"map.txt", other}}, "MAPE-CC2", alone.files.at("MAPE-CC2")),
+               result.files);
+}
+
+// When the console goes away after the result is in place, the run fails
+// with its failure line and code, and its explanation says that the result
+// is complete and in place.
+TEST(ConsoleGone, AfterTheResultIsInPlaceTheExplanationSaysSo) {
+  ProgramRun run{VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n", {},
+                 ""};
+  // The maximum is given once the console has no reader.
+  run.readerLeavesAfter = vennick::kAskMaximum;
+  run.alongsideAfter = vennick::kAskMaximum;
+  run.alongside = [](const std::string&, const std::function<void()>&) {};
+  run.laterInput = "50\n";
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(RunsUnderWine() ? 233 : 32, result.exitStatus);
+  const RunResult alone = vennick::RunVennick(run.files, run.input + run.laterInput);
+  EXPECT_BYTES(alone.files.at("MAPE-CC2"), result.files.at("MAPE-CC2"));
+  ExpectExplained(result, {"the console output: nobody reads it", "MAPE-CC2 is complete and in place"});
+  EXPECT_EQ(std::string::npos, result.errors.find("no result was put in place"));
 }
 
 }  // namespace

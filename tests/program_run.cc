@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -168,6 +169,14 @@ RunResult RunOnce(const ProgramRun& run) {
   std::vector<std::string> command = run.prefix;
   command.insert(command.end(), Launcher().begin(), Launcher().end());
   command.push_back(run.program);
+  // The user nobody may not reach the build tree (a clone in a folder of
+  // mode 0700): the program runs from a copy beside the directory.
+  if (run.asNobody && geteuid() == 0) {
+    const std::string copy = std::string(top) + "/" + std::filesystem::path(run.program).filename().string();
+    std::filesystem::copy_file(run.program, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    command.back() = copy;
+  }
   command.insert(command.end(), run.arguments.begin(), run.arguments.end());
   std::vector<char*> arguments;
   for (std::string& argument : command) arguments.push_back(argument.data());
@@ -272,7 +281,8 @@ RunResult RunOnce(const ProgramRun& run) {
       interruptSent = true;
     }
     if (!alongsideDone && run.alongside &&
-        ReadWhole(consolePath).find(run.alongsideAfter) != std::string::npos) {
+        (piped ? pipedConsole : ReadWhole(consolePath)).find(run.alongsideAfter) !=
+            std::string::npos) {
       run.alongside(directory, finish);
       finish();
       alongsideDone = true;

@@ -71,7 +71,8 @@ struct ProgramRun {
   // holds `alongsideAfter`, `alongside` is called with the directory (for a
   // second run there) and with `finish`, which gives the program
   // `laterInput` and closes its console input; it is called after
-  // `alongside` if `alongside` did not.
+  // `alongside` if `alongside` did not. With `readerLeavesAfter`, the
+  // reader leaves first when both wait for the same text.
   std::function<void(const std::string& directory, const std::function<void()>& finish)>
       alongside = {};
   std::string alongsideAfter = {};
@@ -80,7 +81,8 @@ struct ProgramRun {
   // is left where it is; `files` are added to it.
   std::string directory = {};
   // When true and the tests run as the superuser: the program runs as the
-  // user nobody, to whom the files of the directory are read-only.
+  // user nobody, to whom the files of the directory are read-only, from a
+  // copy that nobody can reach wherever the build tree lies.
   bool asNobody = false;
 };
 
