@@ -172,7 +172,6 @@ TEST(TwoRunsAtOnce, TheOneThatFinishesLastWinsAndNeitherIsMixed) {
 // and nothing else: not the scratch file of a run that is paused, which
 // then completes, nor any name of another pattern.
 TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
-  if (RunsUnderWine()) GTEST_SKIP() << "the Windows programs are not paused by a POSIX signal";
   const Files files = {{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}};
   const Files kept = {{"MAP-CC2.part", "x"},         {"MAP-CC2.12-x.part", "x"},
                       {"MAP-CC2.12-0.partial", "x"}, {"MAP-CC2.12-0.part.bak", "x"},
@@ -194,14 +193,19 @@ TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
       }
       return !pausedScratch.empty();
     }));
+    // Paused as well, natively; the Windows programs wait at their prompt.
     const pid_t paused = std::stoi(pausedScratch.substr(std::string("MAP-CC2.").size()));
-    ASSERT_EQ(0, kill(paused, SIGSTOP));
+    if (!RunsUnderWine()) {
+      ASSERT_EQ(0, kill(paused, SIGSTOP));
+    }
     ProgramRun run{TARSEL_PATH, {}, "table.txt\nmap.txt\nno\n", {}, ""};
     run.directory = directory;
     second = ::Run(run);
     EXPECT_TRUE(std::filesystem::exists(directory + "/" + pausedScratch))
         << "the paused run's scratch file was removed";
-    ASSERT_EQ(0, kill(paused, SIGCONT));
+    if (!RunsUnderWine()) {
+      ASSERT_EQ(0, kill(paused, SIGCONT));
+    }
   };
   const RunResult result = ::Run(first);
   EXPECT_EQ(0, second.exitStatus);
