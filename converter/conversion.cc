@@ -109,10 +109,10 @@ int16_t NextCode(std::string_view line, size_t& position) {
 // that an earlier result is not taken for this one, and a map (or table)
 // named as the output stays as it was.
 [[noreturn]] void AbortConversion(Cause cause) {
-  const std::string_view name = NameOf(mapFile);
+  const Explanation why = RefusalOf(mapFile, cause, "the name of the map");
   CloseText(mapFile);
   AbandonText(outputFile);
-  Refuse({cause, name});
+  Refuse(why);
 }
 
 // The header test on the standard line input's first line. Gives the input
@@ -250,8 +250,49 @@ void CopyTail(MapFormat format, ShortText& line) {
   WriteText(consoleOutput, "end of input file...");
 }
 
+// The codes written as wrecks: how many in all, and the first few distinct
+// codes with their counts, in the order they were met.
+struct WreckTally {
+  static constexpr int kShown = 5;
+  int total = 0;
+  int shown = 0;
+  int16_t codes[kShown] = {};
+  int counts[kShown] = {};
+  bool others = false;  // codes beyond the first few
+};
+WreckTally wrecks;
+
+void NoteWreck(int16_t code) {
+  ++wrecks.total;
+  for (int i = 0; i < wrecks.shown; ++i) {
+    if (wrecks.codes[i] == code) {
+      ++wrecks.counts[i];
+      return;
+    }
+  }
+  if (wrecks.shown == WreckTally::kShown) {
+    wrecks.others = true;
+    return;
+  }
+  wrecks.codes[wrecks.shown] = code;
+  wrecks.counts[wrecks.shown++] = 1;
+}
+
+// Appends `text` to `out` at `length`, within `size`.
+void Append(char* out, size_t& length, size_t size, std::string_view text) {
+  const size_t part = text.size() < size - length ? text.size() : size - length;
+  std::memcpy(out + length, text.data(), part);
+  length += part;
+}
+
+void AppendInteger(char* out, size_t& length, size_t size, int value) {
+  char digits[kMaxIntegerText];
+  Append(out, length, size, {digits, static_cast<size_t>(FormatInteger(value, digits))});
+}
+
 const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
   if (const CodeText* translated = TranslateToText(code)) return translated;
+  NoteWreck(code);
   CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
   start = out;
   WriteText(consoleOutput, "invalid input data: ");
@@ -264,11 +305,40 @@ const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
 }  // namespace
 
 
+void WarnOfWrecks() {
+  if (wrecks.total == 0) return;
+  // The first few codes with their counts: "5 (40 times), 1200 (once)".
+  static char list[256];
+  size_t length = 0;
+  for (int i = 0; i < wrecks.shown; ++i) {
+    if (i > 0) Append(list, length, sizeof list, ", ");
+    AppendInteger(list, length, sizeof list, wrecks.codes[i]);
+    if (wrecks.counts[i] == 1) {
+      Append(list, length, sizeof list, " (once)");
+    } else {
+      Append(list, length, sizeof list, " (");
+      AppendInteger(list, length, sizeof list, wrecks.counts[i]);
+      Append(list, length, sizeof list, " times)");
+    }
+  }
+  if (wrecks.others) Append(list, length, sizeof list, ", and others");
+  const TableEnd& end = EndOfTable();
+  Explanation why{end.linesAfter > 0 ? Cause::CodesBecameWrecksAfterEarlyEnd : Cause::CodesBecameWrecks,
+                  kOutputName};
+  why.count = wrecks.total;
+  why.due = LastTableCode();
+  why.detail = {list, length};
+  why.line = end.line;
+  why.lineText = View(end.text);
+  why.found = end.linesAfter;
+  Warn(why);
+}
+
 void ConvertMapFile() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
   WriteConsoleLine("it must reside in the same folder as this program.");
   WriteText(consoleOutput, "enter file name: ");
-  const FileName mapName = ReadFileName(consoleInput);
+  const FileName mapName = ReadFileName(consoleInput, "the map");
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(kOutputName);
   OpenTextForReading(mapFile, mapName);

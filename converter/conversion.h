@@ -11,3 +11,8 @@ inline constexpr std::string_view kOutputName = "MAP-CC2";
 // console lines of the conversion. A map that the program refuses ends
 // it with its console line; a failed file operation does not come back.
 void ConvertMapFile();
+
+// After a completed conversion in which codes outside the table became
+// wrecks: a warning on the error stream that sums them up, with where the
+// table ended when a line beginning with "#" ended it early.
+void WarnOfWrecks();

@@ -11,6 +11,7 @@ namespace {
 // Set by LoadTranslationTable, read by the lookups of the conversion run.
 TranslationTable translationTable;
 TextFile tableFile;  // open only while the table is loaded
+TableEnd tableEnd;
 
 ShortText TableText(const ShortText& field) {
   return Text(View(field).substr(0, kTableTextLength));
@@ -47,12 +48,13 @@ bool HoldsDigit(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// Whether the fields of `text` look separated by blanks: no TAB, and the
-// word after the first blank begins with a digit.
+// Whether the fields of `text` look separated by blanks: no TAB, and a
+// digit somewhere after a blank, where the codes would stand ("tall grass
+// 2 1 grass"); a comment holds no code.
 bool SeparatedByBlanks(std::string_view text) {
-  if (text.find(kTab) != std::string_view::npos) return false;
-  const size_t word = text.find_first_not_of(kBlank, text.find(kBlank));
-  return word != std::string_view::npos && HoldsDigit(text.substr(word, 1));
+  const size_t blank = text.find(kBlank);
+  return text.find(kTab) == std::string_view::npos && blank != std::string_view::npos &&
+         HoldsDigit(text.substr(blank));
 }
 
 // The likely cause of the entry `line` holding the CC3 code `found` where
@@ -95,6 +97,20 @@ void StoreEntry(int16_t index, const ShortText& line, const TableLines& lines) {
   entry.description = TableText(field);
 }
 
+// Notes the end line `line` just read, and how many lines with text follow
+// it in the file: a comment line beginning with "#" ends a table early. A
+// table from the console input is followed by the answers, which stay.
+void NoteTableEnd(TableLines& lines, const ShortText& line) {
+  tableEnd.line = lines.number;
+  tableEnd.text = line;
+  if (ReadsConsoleInput(lines.file)) return;
+  ShortText after;
+  while (!AtEndOfText(lines.file)) {
+    ReadTableLine(lines, after);
+    if (after.length > 0) ++tableEnd.linesAfter;
+  }
+}
+
 }  // namespace
 
 void LoadTranslationTable(const FileName& name) {
@@ -130,11 +146,17 @@ void LoadTranslationTable(const FileName& name) {
   translationTable.lastIndex = static_cast<int16_t>(next - 1);
   if (translationTable.lastIndex < translationTable.firstIndex) {
     WriteConsoleLine("error: no definitions in file - aborting");
-    Refuse({sectionStarted ? Cause::TableWithoutEntries : Cause::TableWithoutSectionStart,
-            NameOf(file)});
+    Refuse(RefusalOf(file,
+                     sectionStarted ? Cause::TableWithoutEntries : Cause::TableWithoutSectionStart,
+                     "the name of the translation table"));
   }
+  if (IsEndLine(line)) NoteTableEnd(lines, line);
   CloseText(file);
 }
+
+const TableEnd& EndOfTable() { return tableEnd; }
+
+int16_t LastTableCode() { return translationTable.lastIndex; }
 
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
   if (cc3Value < translationTable.firstIndex ||
@@ -164,7 +186,7 @@ void PrintUsageStatistics() {
 
 void AskForTranslationTable() {
   WriteText(consoleOutput, "enter filename of translation table: ");
-  LoadTranslationTable(ReadFileName(consoleInput));
+  LoadTranslationTable(ReadFileName(consoleInput, "the translation table"));
   WriteInteger(consoleOutput, translationTable.lastIndex + 1);
   WriteConsoleLine(" translation definitions found.");
   WriteLineEnd(consoleOutput);

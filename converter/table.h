@@ -39,6 +39,19 @@ void AskForTranslationTable();
 // file operation with the failure line.
 void LoadTranslationTable(const FileName& name);
 
+// Where the loaded table's entries ended: the number and text of its end
+// line (0 when it ended with its file), and how many lines with text follow
+// that line in the file (none are counted for a table from the console).
+struct TableEnd {
+  int line = 0;
+  ShortText text;
+  int linesAfter = 0;
+};
+const TableEnd& EndOfTable();
+
+// The highest CC3 code of the loaded table.
+int16_t LastTableCode();
+
 // The CC2 code for `cc3Value` into `cc2Value`; false when the code lies
 // outside the table. Marks the entry used when it changes the code.
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value);

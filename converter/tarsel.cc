@@ -38,5 +38,6 @@ int main(int argc, char** argv) {
   ConvertMapFile();
   PrintClosingLines();
   AskForStatistics();
+  WarnOfWrecks();
   EndProgram();
 }

@@ -767,29 +767,47 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
 // A table or a map that is not a regular file is refused at its opening,
 // at once, before MAP-CC2 is created: a FIFO would wait for a writer,
 // /dev/zero never ends, and neither can be read again from the start.
-// A name in double quotes, as Windows' "Copy as path" gives it: on Windows,
-// where no name holds a quote, it names the file inside the quotes; here a
-// quote can be part of a name, and the explanation points at the quotes.
-TEST(TarselNames, NameInDoubleQuotes) {
-  const std::string quoted = "\"table.txt\"\n\"map.txt\"\nno\n";
-  const RunResult result = RunTarsel(kTableAndMap, quoted);
-  // With blanks, as Explorer's "Copy as path" gives a path with them.
-  const Files spaced = {{"my table.txt", kTable}, {"my map.txt", kCc3Map}};
-  const RunResult withBlanks = RunTarsel(spaced, "\"my table.txt\"\n\"my map.txt\"\nno\n");
-  if (RunsUnderWine()) {
-    const RunResult plain = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nno\n");
-    EXPECT_EQ(0, result.exitStatus);
-    EXPECT_BYTES(plain.console, result.console);
-    EXPECT_FILES(plain.files, result.files);
-    EXPECT_EQ(0, withBlanks.exitStatus);
-    EXPECT_BYTES(plain.console, withBlanks.console);
-    EXPECT_BYTES(plain.files.at("MAP-CC2"), withBlanks.files.at("MAP-CC2"));
-  } else {
-    EXPECT_EQ(2, withBlanks.exitStatus);
-    EXPECT_EQ(2, result.exitStatus);
-    EXPECT_BYTES(kIntroduction + "Runtime error 002 at 0001:0002.\r\n", result.console);
-    EXPECT_FILES(kTableAndMap, result.files);
-    ExpectExplained(result, {"\"table.txt\": no such file", "double quotes"});
+// Names as a drag-and-drop or "Copy as path" types them. The name as typed
+// is tried first; only when it opens nothing and it is wholly in one pair
+// of single or double quotes (blanks around them aside) is what is inside
+// opened. A blank at either end of a name that opens nothing gets a hint.
+TEST(TarselNames, TypedNamesCases) {
+  const std::string quotedMap = "'map.txt'";  // a file whose name holds the quotes
+  struct Row {
+    std::string typed;   // at the map prompt
+    Files extra;         // beside the table and map.txt
+    int exitStatus;
+    std::vector<std::string> facts;  // of the explanation, when it fails
+    bool onWindows;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"\"map.txt\"", {}, 0, {}, true, "in double quotes, as \"Copy as path\" gives it"},
+      {"'map.txt' ", {}, 0, {}, true, "in single quotes with a blank after, as a terminal drops it"},
+      {"  \"my map.txt\"  ", {{"my map.txt", kCc3Map}}, 0, {}, true, "blanks around, and inside"},
+      {quotedMap, {{quotedMap, "11 not a map\r\n"}}, 1, {"'map.txt': the first line"}, true,
+       "a name that really holds the quotes opens as typed"},
+      {"\"nothing.txt\"", {}, 2, {"\"nothing.txt\": no such file", "inside its quotes"}, true,
+       "quoted, and no file either way"},
+      // Windows drops a blank at the end of a name itself.
+      {"map.txt ", {}, 2, {"\"map.txt \": no such file", "ends with a blank"}, false,
+       "a blank after the name, without quotes"},
+  };
+  const RunResult plain = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nno\n");
+  for (const Row& row : rows) {
+    if (RunsUnderWine() && !row.onWindows) continue;
+    SCOPED_TRACE(row.why);
+    Files files = kTableAndMap;
+    files.insert(row.extra.begin(), row.extra.end());
+    const RunResult result = RunTarsel(files, "table.txt\n" + row.typed + "\nno\n");
+    EXPECT_EQ(row.exitStatus, result.exitStatus) << Visible(result.errors);
+    if (row.exitStatus == 0) {
+      EXPECT_BYTES(plain.console, result.console);
+      EXPECT_BYTES(plain.files.at("MAP-CC2"), result.files.at("MAP-CC2"));
+      EXPECT_EQ("", result.errors);
+    } else {
+      ExpectExplained(result, row.facts);
+    }
   }
 }
 

@@ -20,10 +20,19 @@ int32_t Difference(int16_t minuend, int16_t subtrahend) {
   return static_cast<int32_t>(minuend) - subtrahend;
 }
 
-int16_t AskInteger(std::string_view prompt) {
+// Asks for `what` ("the minimum") at `prompt`. Only the low 16 bits of the
+// answer are kept (65535 and $FFFF are -1), which the user is told at once.
+int16_t AskInteger(std::string_view prompt, std::string_view what) {
   WriteText(consoleOutput, prompt);
-  // Only the low 16 bits are kept: 65535 and $FFFF are -1.
-  return Wrap16(ReadIntegerLine(consoleInput));
+  const int32_t answer = ReadIntegerLine(consoleInput, what);
+  const int16_t value = Wrap16(answer);
+  if (value != answer) {
+    Explanation why{Cause::AnswerWrapped, what};
+    why.found = answer;
+    why.due = value;
+    Warn(why);
+  }
+  return value;
 }
 
 // The decimal text of a rescaled elevation. It is copied as a whole
@@ -113,11 +122,15 @@ TextFile outputFile;
 
 ElevationRange AskNewRange() {
   ElevationRange range;
-  do {
-    range.min = AskInteger("enter new elevation minimum: ");
-    range.max = AskInteger("enter new elevation maximum: ");
-  } while (range.min > range.max);
-  return range;
+  for (;;) {
+    range.min = AskInteger("enter new elevation minimum: ", "the minimum");
+    range.max = AskInteger("enter new elevation maximum: ", "the maximum");
+    if (range.min <= range.max) return range;
+    Explanation why{Cause::RangeAskedAgain, {}};
+    why.found = range.max;
+    why.due = range.min;
+    Warn(why);
+  }
 }
 
 int16_t RescaleElevation(int16_t value, const ElevationRange& existing,

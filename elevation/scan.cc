@@ -8,9 +8,9 @@ namespace {
 
 // Refuses the map at the header test, before any file is created.
 [[noreturn]] void AbortAtHeader(TextFile& mapFile, Cause cause) {
-  const std::string_view name = NameOf(mapFile);
+  const Explanation why = RefusalOf(mapFile, cause, "the name of the map");
   CloseText(mapFile);
-  Refuse({cause, name});
+  Refuse(why);
 }
 
 // Reads the header line, shows the layout it names and gives it; a header
@@ -76,7 +76,7 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
 ScanResult ScanMapFile(TextFile& mapFile) {
   ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  OpenTextForReading(mapFile, ReadFileName(consoleInput));
+  OpenTextForReading(mapFile, ReadFileName(consoleInput, "the map"));
   scan.format = TestHeader(mapFile);
   RewindText(mapFile);
   ScanElevationRange(mapFile, scan);

@@ -401,7 +401,8 @@ TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
     std::string explained;  // the answer as the error stream shows it
     const char* why;
   };
-  const std::string ended = "the console input ended where a number was due";
+  const std::string endedMin = "the answers ended where the minimum was due";
+  const std::string endedMax = "the answers ended where the maximum was due";
   const Row rows[] = {
       {"12x\n", kAskMinimum, "\"12x\" is not a whole number", "a letter after the digits"},
       {"1.5\n", kAskMinimum, "\"1.5\" is not", "a decimal point"},
@@ -411,12 +412,12 @@ TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
       {"$100000000\n", kAskMinimum, "\"$100000000\" is not", "hexadecimal beyond 32 bits"},
       {"0\nabc\n", kAskRange, "\"abc\" is not", "at the maximum prompt"},
       {"10\n5\n7x\n", kAskRange + kAskMinimum, "\"7x\" is not", "when both prompts come again"},
-      {"", kAskMinimum, ended, "the console input ends before the minimum"},
-      {"\n  \n\t\n", kAskMinimum, ended, "only blank lines before the end"},
-      {"0\n", kAskRange, ended, "the console input ends before the maximum"},
-      {"0\n\x1a" "10\n", kAskRange, ended,
+      {"", kAskMinimum, endedMin, "the console input ends before the minimum"},
+      {"\n  \n\t\n", kAskMinimum, endedMin, "only blank lines before the end"},
+      {"0\n", kAskRange, endedMax, "the console input ends before the maximum"},
+      {"0\n\x1a" "10\n", kAskRange, endedMax,
        "a Ctrl-Z ends the console input before the maximum"},
-      {"10\n5\n", kAskRange + kAskMinimum, ended,
+      {"10\n5\n", kAskRange + kAskMinimum, endedMin,
        "the end comes when both prompts come again"},
   };
   const std::string map = Cc2Map({"0", "10"});

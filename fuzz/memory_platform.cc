@@ -56,7 +56,12 @@ int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   return 0;
 }
 
-std::string_view ErrorLineEnd() { return "\n"; }
+const UserConventions& Conventions() {
+  static const UserConventions conventions;
+  return conventions;
+}
+
+bool IsInteractive(Handle) { return false; }
 
 bool Interrupted() { return false; }
 

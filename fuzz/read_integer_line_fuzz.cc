@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t expected = 0;
     const bool wellFormed = answers.Next(expected);
     try {
-      const int32_t value = ReadIntegerLine(consoleInput);
+      const int32_t value = ReadIntegerLine(consoleInput, "the number");
       FUZZ_CHECK(wellFormed);
       FUZZ_CHECK(value == expected);
     } catch (const fuzzing::ProgramEnd& end) {

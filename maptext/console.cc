@@ -69,9 +69,16 @@ void WriteConsoleLine(std::string_view text) {
   WriteLineEnd(consoleOutput);
 }
 
-FileName ReadFileName(TextFile& file) {
+FileName ReadFileName(TextFile& file, std::string_view what) {
   FileName name;
   name.tooLong = ReadTextLine(file, name.text);
+  if (name.text.length == 0 && ReadsConsoleInput(file)) {
+    name.answersEnded = ConsoleInputEnded();
+    // A silent wait for a file typed at the console would look like a hang.
+    if (!name.answersEnded && ConsoleInputIsInteractive()) {
+      Warn({Cause::ReadingFromConsole, what});
+    }
+  }
   if (!platform::QuotesCanBeInNames()) DropEnclosingQuotes(name.text);
   return name;
 }
@@ -81,7 +88,7 @@ void DropEnclosingQuotes(ShortText& name) {
   if (EnclosedInQuotes(text)) name = Text(text.substr(1, text.size() - 2));
 }
 
-int32_t ReadIntegerLine(TextFile& file) {
+int32_t ReadIntegerLine(TextFile& file, std::string_view what) {
   // Blanks, control characters and empty lines before the number are
   // skipped; the text's end (a Ctrl-Z included) stops the search.
   std::string_view text = PendingText(file);
@@ -106,7 +113,7 @@ int32_t ReadIntegerLine(TextFile& file) {
   int32_t value = 0;
   const std::string_view answer(number, static_cast<size_t>(length));
   if (length == 0) {
-    ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer, 0, {Cause::AnswerMissing, ""});
+    ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer, 0, {Cause::AnswerMissing, what});
   }
   if (!ParseNumberText(answer, value)) {
     ReportRunTimeFailure(kInvalidNumber, FailureSite::IntegerAnswer, 0,

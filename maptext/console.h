@@ -11,20 +11,22 @@
 // Writes `text` and CR LF to the console output.
 void WriteConsoleLine(std::string_view text);
 
-// The answer at a file-name prompt, read from `file` with the standard
-// line input; where quotes cannot be part of a name, an answer wholly
-// enclosed in one pair of them names what is inside. A failed read does
-// not come back.
-FileName ReadFileName(TextFile& file);
+// The answer at a file-name prompt for `what` ("the map"), read from
+// `file` with the standard line input; where quotes cannot be part of a
+// name, an answer wholly enclosed in one pair of them names what is
+// inside. An empty answer reads that file from the console input: the name
+// is marked when the console input had ended, and at a terminal the user
+// is told how to end the file. A failed read does not come back.
+FileName ReadFileName(TextFile& file, std::string_view what);
 
 // `name` without the double quotes that enclose it whole, if they do.
 void DropEnclosingQuotes(ShortText& name);
 
-// Integer answer from the console input: a decimal or $-hexadecimal
-// number with an optional sign, leading blanks and empty lines skipped, the
-// rest of its line skipped. Anything else, the end of the console input
-// included, is failure 106, which does not come back.
-int32_t ReadIntegerLine(TextFile& file);
+// Integer answer from the console input for `what` ("the minimum"): a
+// decimal or $-hexadecimal number with an optional sign, leading blanks and
+// empty lines skipped, the rest of its line skipped. Anything else, the end
+// of the console input included, is failure 106, which does not come back.
+int32_t ReadIntegerLine(TextFile& file, std::string_view what);
 
 inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
 

@@ -70,7 +70,7 @@ void StartConsoleOnFiles() {
 // The integer answer, "|", and the line the console input gives after it.
 [[noreturn]] void ReadAnswer() {
   StartConsoleOnFiles();
-  const int32_t value = ReadIntegerLine(consoleInput);
+  const int32_t value = ReadIntegerLine(consoleInput, "the number");
   ShortText next;
   ReadTextLine(consoleInput, next);
   ExitWithResult(std::to_string(value) + "|" + AsString(next));
@@ -138,7 +138,7 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineCases) {
 void PromptThenAnswer() {
   StartConsoleOnFiles();
   WriteText(consoleOutput, "New minimum? ");
-  ReadIntegerLine(consoleInput);
+  ReadIntegerLine(consoleInput, "the number");
 }
 
 TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedOrMissingEndsWith106) {

@@ -5,21 +5,28 @@
 
 namespace {
 
+// Rewrites a map's line ends as CR LF, both from LF and from CR alone.
+constexpr const char* kPowerShellCrLf =
+    "save it with CR LF line ends, which both layouts read; in PowerShell: "
+    "(Get-Content '{name}') | Set-Content '{name}'";
+
 // The two lines of an explanation. In them {name} stands for the subject,
 // {program} for the program's name, {code} for the failure code in three
-// digits, {line}, {found} and {due} for
-// the table's facts and {last} for the code before {found}.
+// digits, {line}, {found}, {due}, {count} and {linetext} for the facts,
+// {last} for the code before {found}, {detail} and {owner} for a link and
+// its owner, and {endkeys} for the keys that end the console input.
 struct Text {
   Cause cause;
   const char* what;
-  const char* advice;
+  const char* advice;  // empty for a warning of one line
+  const char* windowsAdvice = nullptr;  // where Windows has other keys or tools
 };
 
 const Text kTexts[] = {
     {Cause::NoSuchFile, "{name}: no such file (failure {code})",
      "check the name, and run {program} in the folder that holds the file or type its path"},
     {Cause::QuotedName, "{name}: no such file (failure {code})",
-     "the name is in double quotes, which are part of a name here: type it without them"},
+     "neither the name as typed nor the name inside its quotes names a file: check the name"},
     {Cause::InvalidName, "{name}: no file can have this name (failure {code})",
      "remove the control characters (on Windows also any of <>:\"|?*) from the name"},
     {Cause::NameTooLong, "{name}: the name is too long (failure {code})",
@@ -27,7 +34,8 @@ const Text kTexts[] = {
     {Cause::NoSuchFolder, "{name}: a folder in the name does not exist (failure {code})",
      "check the folders of the path, or run {program} in the folder that holds the file"},
     {Cause::LinkLoop, "{name}: too many links in a row, or links that lead in a circle (failure {code})",
-     "see where the links under this name lead (ls -l), and point the first at a file"},
+     "see where the links under this name lead (ls -l), and point the first at a file",
+     "see where the links under this name lead (dir /al), and point the first at a file"},
     {Cause::LinkToMissingFolder,
      "{name}: is a link to {detail}, and that file's folder does not exist (failure {code})",
      "point the link at a file in a folder that exists, or remove the link"},
@@ -63,8 +71,10 @@ const Text kTexts[] = {
      "check the disk, stick or network drive, and run {program} again"},
     {Cause::NotANumber, "the answer \"{name}\" is not a whole number (failure {code})",
      "type a whole number such as 0 or 250, or $FF in hexadecimal, with nothing glued to it"},
-    {Cause::AnswerMissing, "the console input ended where a number was due (failure {code})",
-     "an answers file needs a line for each question: the file name, the minimum and the maximum"},
+    {Cause::AnswerMissing, "the answers ended where {name} was due (failure {code})",
+     "an answers file needs one line for each question, in the order they come"},
+    {Cause::BlankAroundName, "\"{name}\": no such file (failure {code})",
+     "the name begins or ends with a blank, which is part of a name: type it without"},
     {Cause::OtherFailure, "{name}: the system reported an error of its own (failure {code})",
      "run {program} again; if it fails again, the failure code is the system's error number"},
     {Cause::TableWithoutSectionStart, "{name}: no line beginning with \"&\" starts the entries",
@@ -88,12 +98,25 @@ const Text kTexts[] = {
      "{name}: the file begins with a UTF-8 byte-order mark, then its first line",
      "save it without the mark (as ANSI, or UTF-8 without BOM); the first line must begin with 10 or 41"},
     {Cause::Cc2MapWithLfLineEnds, "{name}: this CC2 map has LF line ends, but CC2 lines end with CR",
-     "save it with CR LF line ends (unix2dos, or sed -i 's/$/\\r/'), which both layouts read"},
+     "save it with CR LF line ends (unix2dos, or sed -i 's/$/\\r/'), which both layouts read",
+     kPowerShellCrLf},
     {Cause::Cc3MapWithCrLineEnds, "{name}: this CC3 map has CR line ends, but CC3 lines end with LF",
-     "save it with CR LF line ends (on Linux: sed -i 's/\\r/\\r\\n/g'), which both layouts read"},
+     "save it with CR LF line ends (sed -i 's/\\r/\\r\\n/g'), which both layouts read",
+     kPowerShellCrLf},
     {Cause::MapWithoutSectionStart,
      "{name}: the map ended before a line beginning with \"&\" followed its prologue",
      "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
+    {Cause::AnswersEnded, "the answers ended where {name} was due",
+     "an answers file needs one line for each question, in the order they come"},
+    {Cause::CodesBecameWrecks,
+     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
+     "add entries for these codes to the end of the table, if they are not meant as wrecks"},
+    {Cause::CodesBecameWrecksAfterEarlyEnd,
+     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
+     "the table ended at its line {line}, \"{linetext}\"; {found} more lines follow it: a line beginning with \"#\" ends the table"},
+    {Cause::AnswerWrapped, "{name} {found} is outside -32768 to 32767 and is taken as {due}", ""},
+    {Cause::RangeAskedAgain, "the maximum {found} is below the minimum {due}: both are asked again", ""},
+    {Cause::ReadingFromConsole, "reading {name} from the console; end it with {endkeys}", ""},
 };
 
 // What became of an output, by its fate and whether a file of its name
@@ -145,7 +168,8 @@ const Text& TextOf(Cause cause) {
 
 // One line: the program's name, the template with its facts, the line end.
 void PutLine(Builder& builder, std::string_view program, std::string_view pattern,
-             const Explanation& why, std::string_view lineEnd) {
+             const Explanation& why, const UserConventions& conventions) {
+  if (pattern.empty()) return;
   builder.Put(program);
   builder.Put(": ");
   for (size_t at = 0; at < pattern.size();) {
@@ -160,6 +184,9 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     if (key == "name") builder.Put(why.subject);
     if (key == "detail") builder.Put(why.detail);
     if (key == "owner") builder.Put(why.owner);
+    if (key == "linetext") builder.Put(why.lineText);
+    if (key == "count") builder.PutNumber(why.count, 1);
+    if (key == "endkeys") builder.Put(conventions.windows ? "Ctrl-Z, then Enter" : "Ctrl-D");
     if (key == "program") builder.Put(program);
     if (key == "code") builder.PutNumber(why.code, 3);
     if (key == "line") builder.PutNumber(why.line, 1);
@@ -168,22 +195,23 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     if (key == "last") builder.PutNumber(why.found - 1, 1);
     at = close + 1;
   }
-  builder.Put(lineEnd);
+  builder.Put(conventions.lineEnd);
 }
 
 }  // namespace
 
 size_t FormatExplanation(std::string_view program, const Explanation& why,
                          const OutputReport* outputs, int outputCount,
-                         std::string_view lineEnd, char* out) {
+                         const UserConventions& conventions, char* out) {
   Builder builder{out};
   const Text& text = TextOf(why.cause);
-  PutLine(builder, program, text.what, why, lineEnd);
-  PutLine(builder, program, text.advice, why, lineEnd);
+  PutLine(builder, program, text.what, why, conventions);
+  const bool ownAdvice = conventions.windows && text.windowsAdvice != nullptr;
+  PutLine(builder, program, ownAdvice ? text.windowsAdvice : text.advice, why, conventions);
   for (int i = 0; i < outputCount; ++i) {
     Explanation fact;
     fact.subject = outputs[i].name;
-    PutLine(builder, program, FateText(outputs[i]), fact, lineEnd);
+    PutLine(builder, program, FateText(outputs[i]), fact, conventions);
   }
   return builder.size;
 }

@@ -34,6 +34,7 @@ enum class Cause : uint8_t {
   DeviceFailed,
   NotANumber,         // an integer answer as typed
   AnswerMissing,      // the console input ended where a number was due
+  BlankAroundName,    // no such file, and the name begins or ends with a blank
   OtherFailure,
   // Refusals, which end with status 1.
   TableWithoutSectionStart,
@@ -48,6 +49,21 @@ enum class Cause : uint8_t {
   Cc2MapWithLfLineEnds,
   Cc3MapWithCrLineEnds,
   MapWithoutSectionStart,
+  AnswersEnded,            // the console input ended where a file's name was due
+  // Warnings, which leave the status as it is.
+  CodesBecameWrecks,       // codes outside the table, written as 84
+  CodesBecameWrecksAfterEarlyEnd,  // the same, and the table ended at an end line before its last line
+  AnswerWrapped,           // a range answer outside 16 bits
+  RangeAskedAgain,         // the maximum below the minimum
+  ReadingFromConsole,      // an empty name at an interactive console
+};
+
+// How the words for the user fit the system: the line end of the error
+// stream, and whether they name Windows' keys and tools (Ctrl-Z, Enter,
+// PowerShell) or those of POSIX systems (Ctrl-D, sed, chattr).
+struct UserConventions {
+  std::string_view lineEnd = "\n";
+  bool windows = false;
 };
 
 // What became of an output of the run by its end.
@@ -77,14 +93,16 @@ struct Explanation {
   int due = 0;               // the CC3 code due there
   std::string_view detail = {};  // a path that a link leads to, or a link
   std::string_view owner = {};   // the user who owns the link or file refused
+  std::string_view lineText = {};  // a table line as it stands
+  int count = 0;                 // how many: codes, lines
 };
 
 inline constexpr size_t kMaxExplanation = 1024;  // bytes of a formatted explanation
 
-// The explanation `why` of `program`, followed by a line for each of the
-// `outputCount` outputs of `outputs`, each line begun with the program's
-// name and ended by `lineEnd`, into `out` (room for kMaxExplanation bytes,
-// a longer one cut short); gives its length.
+// The explanation (or warning) `why` of `program`, followed by a line for
+// each of the `outputCount` outputs of `outputs`, each line begun with the
+// program's name and ended as `conventions` say, into `out` (room for
+// kMaxExplanation bytes, a longer one cut short); gives its length.
 size_t FormatExplanation(std::string_view program, const Explanation& why,
                          const OutputReport* outputs, int outputCount,
-                         std::string_view lineEnd, char* out);
+                         const UserConventions& conventions, char* out);

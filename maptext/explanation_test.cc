@@ -14,7 +14,7 @@ std::string Format(const Explanation& why, std::string_view lineEnd = "\n",
                    const std::vector<OutputReport>& outputs = {}) {
   char text[kMaxExplanation];
   return {text, FormatExplanation("Tarsel", why, outputs.data(), static_cast<int>(outputs.size()),
-                                  lineEnd, text)};
+                                  {lineEnd, false}, text)};
 }
 
 TEST(ExplanationTest, EveryCauseHasTwoLinesOfItsOwn) {

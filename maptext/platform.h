@@ -23,8 +23,13 @@ namespace platform {
 // events). A write past a file size limit fails as a write does.
 int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut);
 
-// The line end of the error stream: LF on POSIX systems, CR LF on Windows.
-std::string_view ErrorLineEnd();
+// How the words for the user fit the system: the line end of the error
+// stream (LF on POSIX systems, CR LF on Windows), and its keys and tools.
+const UserConventions& Conventions();
+
+// Whether the console input is a terminal or console window that a person
+// types into, rather than a file or a pipe.
+bool IsInteractive(Handle handle);
 
 // True once the user has interrupted the program.
 bool Interrupted();

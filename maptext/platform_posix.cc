@@ -226,7 +226,12 @@ int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   return 0;
 }
 
-std::string_view ErrorLineEnd() { return "\n"; }
+const UserConventions& Conventions() {
+  static const UserConventions conventions{"\n", false};
+  return conventions;
+}
+
+bool IsInteractive(Handle handle) { return isatty(static_cast<int>(handle)) == 1; }
 
 bool Interrupted() { return interrupted != 0; }
 

@@ -224,7 +224,15 @@ int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
   return ErrorOf(SetConsoleCtrlHandler(OnControl, TRUE));
 }
 
-std::string_view ErrorLineEnd() { return "\r\n"; }
+const UserConventions& Conventions() {
+  static const UserConventions conventions{"\r\n", true};
+  return conventions;
+}
+
+bool IsInteractive(Handle handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(FromHandle(handle), &mode) != 0;
+}
 
 bool Interrupted() { return InterlockedCompareExchange(&interrupted, 0, 0) != 0; }
 

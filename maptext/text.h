@@ -46,10 +46,30 @@ inline bool EnclosedInQuotes(std::string_view text) {
   return text.size() >= 2 && text.front() == '"' && text.back() == '"';
 }
 
+// What `text` holds inside one pair of single or double quotes that
+// enclose it whole, blanks around them aside, as a terminal types a file
+// dragged onto it ('/home/me/map.txt' with a blank after it); empty when
+// it is not so enclosed.
+inline std::string_view InsideQuotes(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  text = text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+  const bool quoted = text.size() >= 3 && (text.front() == '"' || text.front() == '\'') &&
+                      text.back() == text.front();
+  return quoted ? text.substr(1, text.size() - 2) : std::string_view{};
+}
+
+// Whether `text` begins or ends with a blank.
+inline bool HasBlankAround(std::string_view text) {
+  return !text.empty() && (text.front() == kBlank || text.back() == kBlank);
+}
+
 // A file name typed at a prompt: the whole answer. An answer longer than a
 // ShortText holds keeps its first 255 characters and is marked too long;
 // it names no file.
 struct FileName {
   ShortText text;
   bool tooLong = false;
+  // Empty because the console input had ended where the name was due.
+  bool answersEnded = false;
 };

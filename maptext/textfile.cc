@@ -70,10 +70,12 @@ Cause OutputCause(const TextFile& file, Cause cause, Explanation& why) {
   Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
                   NameOf(file)};
   if (output && HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
-  // Where quotes are part of a name, a name in quotes that names no file
-  // was most likely meant without them.
-  if (why.cause == Cause::NoSuchFile && EnclosedInQuotes(View(file.name))) {
+  // A name in quotes that named no file either way, or one with a blank
+  // at an end, is most likely not what was meant.
+  if (why.cause == Cause::NoSuchFile && !InsideQuotes(View(file.name)).empty()) {
     why.cause = Cause::QuotedName;
+  } else if (why.cause == Cause::NoSuchFile && HasBlankAround(View(file.name))) {
+    why.cause = Cause::BlankAroundName;
   }
   ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
 }
@@ -306,10 +308,11 @@ void OpenConsoleFiles(std::string_view name) {
   RememberInput(platform::IdentityOf(consoleInput.handle));
 }
 
-void OpenTextForReading(TextFile& file, const ShortText& name) {
-  // What the program said so far is shown before an opening that can take
-  // long.
-  WriteOut(consoleOutput);
+namespace {
+
+// Opens `name` for reading into `file`, as OpenTextForReading does; gives
+// the platform's error.
+int OpenNamed(TextFile& file, const ShortText& name) {
   PlatformName platformName;
   StartOpening(file, name, platformName);
   if (name.length == 0) {
@@ -324,11 +327,21 @@ void OpenTextForReading(TextFile& file, const ShortText& name) {
   } else {
     FileIdentity identity;
     if (const int error = platform::OpenForReading(platformName, file.handle, identity)) {
-      FailWithError(error, FailureSite::OpenForReading, file);
+      return error;
     }
     RememberInput(identity);
   }
   FinishOpening(file, FileMode::Reading);
+  return 0;
+}
+
+}  // namespace
+
+void OpenTextForReading(TextFile& file, const ShortText& name) {
+  // What the program said so far is shown before an opening that can take
+  // long.
+  WriteOut(consoleOutput);
+  if (const int error = OpenNamed(file, name)) FailWithError(error, FailureSite::OpenForReading, file);
 }
 
 void OpenTextForReading(TextFile& file, const FileName& name) {
@@ -337,8 +350,27 @@ void OpenTextForReading(TextFile& file, const FileName& name) {
     ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading, 0,
                          {Cause::NameTooLong, View(name.text)});
   }
-  OpenTextForReading(file, name.text);
+  WriteOut(consoleOutput);
+  int error = OpenNamed(file, name.text);
+  const std::string_view inside = InsideQuotes(View(name.text));
+  if (error != 0 && !inside.empty()) {
+    CheckInterrupt();
+    if (OpenNamed(file, Text(inside)) == 0) error = 0;
+    // The failure is told of the name as typed.
+    if (error != 0) file.name = name.text;
+  }
+  if (error != 0) FailWithError(error, FailureSite::OpenForReading, file);
+  file.answersEnded = name.answersEnded;
 }
+
+bool ConsoleInputEnded() {
+  if (consoleInput.position < consoleInput.count) {
+    return consoleInput.buffer[consoleInput.position] == kCtrlZ;
+  }
+  return consoleInput.platformEnded;
+}
+
+bool ConsoleInputIsInteractive() { return platform::IsInteractive(consoleInput.handle); }
 
 void CreateTextForWriting(TextFile& file, const ShortText& name) {
   WriteOut(consoleOutput);
@@ -471,20 +503,26 @@ void CheckInterrupt() {
 
 namespace {
 
+// Writes `why` and the lines of `outputCount` outputs to the error stream,
+// ignoring failures: the words must not change how the run ends.
+void WriteToErrorStream(const Explanation& why, const OutputReport* outputs, int outputCount) {
+  char text[kMaxExplanation];
+  const size_t size = FormatExplanation(programName, why, outputs, outputCount,
+                                        platform::Conventions(), text);
+  int written = 0;
+  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(size), written);
+}
+
 // Writes the explanation `why`, with what became of each output the run
-// began, to the error stream, ignoring failures: the run ends anyway.
+// began, to the error stream.
 void WriteExplanation(const Explanation& why) {
   OutputReport outputs[kMaxOutputReports];
   for (int i = 0; i < outputsOfRunCount; ++i) {
     const TextFile& output = *outputsOfRun[i];
     outputs[i] = {NameOf(output), output.fate, output.place.exists};
   }
-  char text[kMaxExplanation];
-  const size_t size = FormatExplanation(programName, why, outputs, outputsOfRunCount,
-                                        platform::ErrorLineEnd(), text);
-  int written = 0;
-  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
-                  static_cast<int>(size), written);
+  WriteToErrorStream(why, outputs, outputsOfRunCount);
 }
 
 }  // namespace
@@ -521,4 +559,14 @@ void Refuse(const Explanation& why) {
   DropOutputsAside();
   WriteExplanation(why);
   platform::Exit(kExitRefused);
+}
+
+Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
+  if (file.answersEnded) return {Cause::AnswersEnded, due};
+  return {cause, NameOf(file)};
+}
+
+void Warn(const Explanation& why) {
+  WriteOut(consoleOutput);
+  WriteToErrorStream(why, nullptr, 0);
 }

@@ -33,6 +33,7 @@ struct TextFile {
   // a file only through the routines below.
   platform::Handle handle = -1;      // the platform's handle or descriptor
   bool readsConsole = false;         // opened with an empty name: reads the console input
+  bool answersEnded = false;         // ... because the console input had ended where the name was due
   bool platformEnded = false;        // the platform reported the end; never read again
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
   char scratchName[kScratchNameSize] = {};  // while writing: the file written, until put in place
@@ -63,8 +64,18 @@ void OpenConsoleFiles(std::string_view programName);
 void OpenTextForReading(TextFile& file, const ShortText& name);
 
 // Opens the file that a typed name names, as above; a name too long names
-// no file, which is failure 2.
+// no file, which is failure 2. When the name as typed opens nothing and
+// it is wholly in one pair of quotes (blanks around them aside), what is
+// inside is opened.
 void OpenTextForReading(TextFile& file, const FileName& name);
+
+// True when the console input has ended, as far as it has been read: no
+// character is left before its physical end or a Ctrl-Z. Waits for nothing.
+bool ConsoleInputEnded();
+
+// True when the console input is typed by a person at a terminal or
+// console window.
+bool ConsoleInputIsInteractive();
 
 // Moves `file`, open for reading, back to its first byte, through the file
 // it has open: a name renamed or replaced since it was opened changes
@@ -166,3 +177,13 @@ void CheckInterrupt();
 // program refuses itself (a bad header, a bad table). Outputs not put in
 // place by now are removed.
 [[noreturn]] void Refuse(const Explanation& why);
+
+// The explanation of refusing `file` for `cause`: when `file` read the
+// console input because the answers had ended where its name was due (a
+// name that `due` describes), it says that instead.
+Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due);
+
+// Shows pending console output and writes the warning `why` to the error
+// stream: a completed result that is likely not what the user meant, or a
+// word at a prompt. The run goes on.
+void Warn(const Explanation& why);

@@ -132,7 +132,8 @@ TEST(InterruptAtPrompt, EndsWith255AndKeepsEveryInput) {
       run.interruptSignal = ending.signal;
       const RunResult result = ::Run(run);
       EXPECT_EQ(ending.exitStatus, result.exitStatus);
-      EXPECT_EQ("", result.errors);
+      // Nothing but the warnings said before the prompt (a range asked again).
+      EXPECT_EQ(complete.errors, result.errors);
       // Everything up to the prompt is shown, and nothing after it.
       EXPECT_BYTES(UpToPrompt(complete.console, row.prompt, row.count), result.console);
       Files expected = row.files;

@@ -402,6 +402,24 @@ void ExpectExplained(const RunResult& result, const std::vector<std::string>& fa
   }
 }
 
+std::string WithoutWarnings(const std::string& errors) {
+  static const char* const kWarnings[] = {
+      "is outside -32768 to 32767 and is taken as", "both are asked again",
+      "and were written as 84 = wreck", "add entries for these codes to the end of the table",
+      "more lines follow it: a line beginning with \"#\" ends the table", "from the console; end it with"};
+  std::string kept;
+  for (size_t start = 0; start < errors.size();) {
+    const size_t end = errors.find('\n', start);
+    const size_t next = end == std::string::npos ? errors.size() : end + 1;
+    const std::string line = errors.substr(start, next - start);
+    bool warning = false;
+    for (const char* text : kWarnings) warning = warning || line.find(text) != std::string::npos;
+    if (!warning) kept += line;
+    start = next;
+  }
+  return kept;
+}
+
 std::string CollapseProgress(const std::string& console) {
   // What a terminal shows: a backspace moves back within the line, and the
   // characters after it overwrite what stood there.

@@ -139,6 +139,11 @@ std::vector<SpecialFile> SpecialFiles();
 // cause).
 void ExpectExplained(const RunResult& result, const std::vector<std::string>& facts);
 
+// `errors` without the warnings that a run writes as it goes or after a
+// completed result: a range answer outside 16 bits, a range asked again,
+// codes that became wrecks (with the advice after it).
+std::string WithoutWarnings(const std::string& errors);
+
 // The console text as a terminal shows it: each line progress counter
 // collapses to its last number ("processing line    12").
 std::string CollapseProgress(const std::string& console);

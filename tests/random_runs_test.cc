@@ -214,12 +214,24 @@ bool IsExplanation(const std::string& errors) {
 void ExpectGeneralRules(const Placement& placement, const RunResult& result,
                         const std::set<std::string>& outputNames) {
   EXPECT_LT(result.exitStatus, 1000) << "killed: the program crashed or hung";
+  const std::string explanation = WithoutWarnings(result.errors);
   if (result.exitStatus == 0) {
-    EXPECT_EQ("", result.errors) << "a completed run wrote to its error output";
+    EXPECT_EQ("", explanation) << "a completed run wrote to its error output";
   } else {
-    EXPECT_TRUE(IsExplanation(result.errors)) << Visible(result.errors);
+    EXPECT_TRUE(IsExplanation(explanation)) << Visible(result.errors);
   }
   const std::string shown = CollapseProgress(result.console);
+  // A completed conversion sums up the codes that became wrecks, as many
+  // as the console showed.
+  size_t wrecks = 0;
+  for (size_t at = shown.find(" translated to 84 = wreck"); at != std::string::npos;
+       at = shown.find(" translated to 84 = wreck", at + 1)) {
+    ++wrecks;
+  }
+  if (result.exitStatus == 0 && wrecks > 0) {
+    EXPECT_NE(std::string::npos, result.errors.find(": " + std::to_string(wrecks) + " codes lie outside"))
+        << wrecks << " wrecks: " << Visible(result.errors);
+  }
   const size_t failureAt = result.console.find("Runtime error ");
   const std::string completed = CompletedOutput(shown);
   if (result.exitStatus == 0 || result.exitStatus == 1) {

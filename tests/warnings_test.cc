@@ -1,0 +1,94 @@
+// What both programs write on standard error beside a run that completes
+// or is refused: the warnings where a result is likely not what was meant,
+// and the explanation when the answers ran out. A clean run writes
+// nothing there. The Wine workflow runs these on the Windows programs too.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program_run.h"
+#include "tests/tarsel_fixtures.h"
+#include "tests/vennick_fixtures.h"
+
+namespace {
+
+// `text` with each LF as the error stream of the programs under test ends
+// its lines.
+std::string Lines(std::string text) {
+  if (!RunsUnderWine()) return text;
+  std::string crLf;
+  for (const char c : text) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crLf;
+}
+
+// A CC3 map of one element line whose 16 codes are `codes`.
+std::string Cc3MapWithCodes(const std::string& codes) {
+  return tarsel::kCc3Prologue + "&elements\r\ne1\t" + codes + "\t" + vennick::SixteenTimes("3") +
+         "\r\n#\r\n";
+}
+
+const std::string kTwoCodes = "T\r\n&\r\na\t0\t5\tx\r\nb\t1\t6\tx\r\n";
+
+TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
+  const std::string wrecked = Cc3MapWithCodes("0\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0");
+  const std::string ranOut = "an answers file needs one line for each question, in the order they come\n";
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    int exitStatus;
+    std::string errors;  // with LF line ends
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n", 0, "", "a clean conversion"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n50\n", 0, "",
+       "a clean rescaling"},
+      {TARSEL_PATH, {{"table.txt", kTwoCodes + "# my comment\r\nc\t2\t7\tx\r\n#\r\n"}, {"map.txt", wrecked}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 3 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
+       "2 (2 times), 3 (once)\n"
+       "Tarsel: the table ended at its line 5, \"# my comment\"; 2 more lines follow it: "
+       "a line beginning with \"#\" ends the table\n",
+       "codes that became wrecks, after a comment line ended the table"},
+      {TARSEL_PATH, {{"table.txt", kTwoCodes + "#\r\n"}, {"map.txt", wrecked}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 3 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
+       "2 (2 times), 3 (once)\n"
+       "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n",
+       "codes that became wrecks, the table whole"},
+      {TARSEL_PATH, {{"table.txt", kTwoCodes + "tall grass    2    1    grass\r\n"}}, "table.txt\n", 1,
+       "Tarsel: table.txt, line 5: the CC3 code is 0 where 2 is due\n"
+       "Tarsel: the fields of that line are separated by blanks: separate them by TABs\n",
+       "an entry separated by blanks, its name holding one"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n70000\n$13880\n", 0,
+       "Vennick: the minimum 70000 is outside -32768 to 32767 and is taken as 4464\n"
+       "Vennick: the maximum 80000 is outside -32768 to 32767 and is taken as 14464\n",
+       "answers outside 16 bits"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n10\n40000\n0\n50\n", 0,
+       "Vennick: the maximum 40000 is outside -32768 to 32767 and is taken as -25536\n"
+       "Vennick: the maximum -25536 is below the minimum 10: both are asked again\n",
+       "the range asked again"},
+      {TARSEL_PATH, {}, "", 1,
+       "Tarsel: the answers ended where the name of the translation table was due\nTarsel: " + ranOut,
+       "Tarsel, no answer at all"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n", 1,
+       "Tarsel: the answers ended where the name of the map was due\nTarsel: " + ranOut +
+           "Tarsel: MAP-CC2 is left empty, so that no earlier result is taken for this run's\n",
+       "Tarsel, the answers end before the map"},
+      {VENNICK_PATH, {}, "", 1,
+       "Vennick: the answers ended where the name of the map was due\nVennick: " + ranOut,
+       "Vennick, no answer at all"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n", 106,
+       "Vennick: the answers ended where the maximum was due (failure 106)\nVennick: " + ranOut,
+       "Vennick, the answers end before the maximum"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = ::Run(ProgramRun{row.program, row.files, row.answers, {}, ""});
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    EXPECT_BYTES(Lines(row.errors), result.errors);
+  }
+}
+
+}  // namespace
