@@ -11,8 +11,9 @@ set(MAPTEXT_EXAMPLES examples/table.txt examples/map.txt)
 
 if(WIN32)
   install(TARGETS Tarsel Vennick RUNTIME DESTINATION .)
-  # Notepad of old shows a text file whole only with CR LF line ends.
-  configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+  # The README for a Windows user; Notepad of old shows a text file whole
+  # only with CR LF line ends.
+  configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   install(FILES ${MAPTEXT_EXAMPLES} DESTINATION examples)

@@ -32,7 +32,7 @@ void PrintClosingLines() {
 
 int main(int argc, char** argv) {
   OpenConsoleFiles(kTarselName);
-  AnswerCommandLine(argc, argv, kTarselUsage, kTarselVersion);
+  AnswerCommandLine(argc, argv, {kTarselName, kTarselDescription, kTarselExitStatus}, kTarselVersion);
   PrintIntroduction();
   AskForTranslationTable();
   ConvertMapFile();

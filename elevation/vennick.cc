@@ -23,7 +23,8 @@ void PrintIntroduction() {
 
 int main(int argc, char** argv) {
   OpenConsoleFiles(kVennickName);
-  AnswerCommandLine(argc, argv, kVennickUsage, kVennickVersion);
+  AnswerCommandLine(argc, argv, {kVennickName, kVennickDescription, kVennickExitStatus},
+                    kVennickVersion);
   PrintIntroduction();
   const ScanResult scan = ScanMapFile(mapFile);
   const ElevationRange newRange = AskNewRange();

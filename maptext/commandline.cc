@@ -6,16 +6,37 @@
 
 namespace {
 
-// The end of both programs' usage text.
-constexpr std::string_view kUsageEnd[] = {
+// The parts of both programs' usage text that depend on the system.
+constexpr std::string_view kPosixOptions[] = {
     "  --help     show this text and end",
     "  --version  show the version and end",
-    "Exit status: 0 the result is written, 1 the input was refused (a bad",
-    "header or table), 2 to 254 a run-time failure (its code), 255 Ctrl-C.",
-    "Any run that ends without its result says why on standard error.",
+};
+constexpr std::string_view kWindowsOptions[] = {
+    "  /?, --help  show this text and end",
+    "  --version   show the version and end",
+};
+constexpr std::string_view kPosixReadme[] = {
     "More in the README: /usr/share/doc/maptext-tools/README.md (Debian",
     "package), or README.txt beside the program (Windows zip).",
 };
+constexpr std::string_view kWindowsReadme[] = {
+    "More in README.txt, beside the program.",
+};
+
+void WriteLines(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) WriteConsoleLine(line);
+}
+
+void WriteHelp(const ProgramHelp& program, bool windows) {
+  WriteText(consoleOutput, "usage: ");
+  WriteText(consoleOutput, program.name);
+  WriteConsoleLine(windows ? ".exe [/? | --help | --version]" : " [--help | --version]");
+  WriteLines(program.description);
+  WriteLines(windows ? std::span<const std::string_view>(kWindowsOptions) : kPosixOptions);
+  WriteLines(program.exitStatus);
+  WriteConsoleLine("Any run that ends without its result says why on standard error.");
+  WriteLines(windows ? std::span<const std::string_view>(kWindowsReadme) : kPosixReadme);
+}
 
 }  // namespace
 
@@ -29,16 +50,14 @@ CommandLineRequest RequestOf(int argc, const char* const* argv) {
   return CommandLineRequest::None;
 }
 
-void AnswerCommandLine(int argc, const char* const* argv,
-                       std::span<const std::string_view> usage,
+void AnswerCommandLine(int argc, const char* const* argv, const ProgramHelp& program,
                        std::string_view version) {
   const CommandLineRequest request = RequestOf(argc, argv);
   if (request == CommandLineRequest::None) return;
   if (request == CommandLineRequest::Version) {
     WriteConsoleLine(version);
   } else {
-    for (const std::string_view line : usage) WriteConsoleLine(line);
-    for (const std::string_view line : kUsageEnd) WriteConsoleLine(line);
+    WriteHelp(program, platform::Conventions().windows);
   }
   EndCommandLineAnswer();
 }

@@ -12,11 +12,18 @@ enum class CommandLineRequest { None, Help, Version };
 // more than one.
 CommandLineRequest RequestOf(int argc, const char* const* argv);
 
-// When the arguments ask for it, writes `usage` (one console line each)
-// followed by the options and where the README is, or the one line
-// `version`, and ends the program with status 0, touching no file.
-// Otherwise comes back at once, having done nothing. The console files
-// are open.
-void AnswerCommandLine(int argc, const char* const* argv,
-                       std::span<const std::string_view> usage,
+// A program's own parts of its --help text.
+struct ProgramHelp {
+  std::string_view name;                          // "Tarsel"
+  std::span<const std::string_view> description;  // one console line each
+  std::span<const std::string_view> exitStatus;
+};
+
+// When the arguments ask for it, writes the --help text of `program` as
+// the system's users call programs and ask them for help (on Windows
+// "Tarsel.exe", "/?" and the README.txt beside it), or
+// the one line `version`, and ends the program with status 0, touching no
+// file. Otherwise comes back at once, having done nothing. The console
+// files are open.
+void AnswerCommandLine(int argc, const char* const* argv, const ProgramHelp& program,
                        std::string_view version);

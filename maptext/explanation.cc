@@ -107,7 +107,7 @@ const Text kTexts[] = {
      "{name}: the map ended before a line beginning with \"&\" followed its prologue",
      "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
     {Cause::AnswersEnded, "the answers ended where {name} was due",
-     "an answers file needs one line for each question, in the order they come"},
+     "an answers file needs one line for each question, in the order they come; an empty line there reads the file from the answers"},
     {Cause::CodesBecameWrecks,
      "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
      "add entries for these codes to the end of the table, if they are not meant as wrecks"},

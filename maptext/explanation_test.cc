@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 #include <string>
@@ -19,7 +20,7 @@ std::string Format(const Explanation& why, std::string_view lineEnd = "\n",
 
 TEST(ExplanationTest, EveryCauseHasTwoLinesOfItsOwn) {
   std::set<std::string> advice;
-  const int last = static_cast<int>(Cause::MapWithoutSectionStart);
+  const int last = static_cast<int>(Cause::AnswersEnded);
   for (int cause = 0; cause <= last; ++cause) {
     const std::string text = Format({static_cast<Cause>(cause), "map.txt"});
     SCOPED_TRACE(text);
@@ -57,6 +58,63 @@ TEST(ExplanationTest, FactsNamedCases) {
       EXPECT_NE(std::string::npos, text.find(fact)) << text << "\nlacks: " << fact;
     }
   }
+}
+
+// The warnings after the explanations' causes: one line each, but for the
+// wreck summary, which says what to do.
+TEST(ExplanationTest, WarningsCases) {
+  const struct Row {
+    Cause cause;
+    int lines;
+  } rows[] = {
+      {Cause::CodesBecameWrecks, 2},
+      {Cause::CodesBecameWrecksAfterEarlyEnd, 2},
+      {Cause::AnswerWrapped, 1},
+      {Cause::RangeAskedAgain, 1},
+      {Cause::ReadingFromConsole, 1},
+  };
+  for (const Row& row : rows) {
+    const std::string text = Format({row.cause, "x"});
+    EXPECT_EQ(row.lines, std::count(text.begin(), text.end(), '\n')) << text;
+  }
+}
+
+// What became of each output follows the explanation, a line each.
+TEST(ExplanationTest, OutputFatesCases) {
+  const std::vector<OutputReport> outputs = {{"MAP-CC2", OutputFate::InPlace, true},
+                                             {"MAPE-CC2", OutputFate::AsItWas, true},
+                                             {"NEWE-CC3.txt", OutputFate::AsItWas, false},
+                                             {"A", OutputFate::LeftEmpty, false},
+                                             {"B", OutputFate::NotDurable, true}};
+  for (const OutputReport& output : outputs) {
+    const std::string text = Format({Cause::ConsoleGone, ""}, "\n", {output});
+    const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+    const std::string line = text.substr(third);
+    EXPECT_EQ(0u, line.find("Tarsel: ")) << line;
+    EXPECT_NE(std::string::npos, line.find(" " + std::string(output.name) + " ")) << line;
+    const char* fact = output.fate == OutputFate::InPlace      ? "is complete and in place\n"
+                       : output.fate == OutputFate::NotDurable ? "not yet safe on the disk"
+                       : output.fate == OutputFate::LeftEmpty  ? "is left empty"
+                       : output.existed                        ? "is as it was before this run\n"
+                                                               : "no NEWE-CC3.txt was made\n";
+    EXPECT_NE(std::string::npos, line.find(fact)) << line;
+  }
+}
+
+// Windows users are given Windows' tools and keys.
+TEST(ExplanationTest, WindowsWordsCases) {
+  char text[kMaxExplanation];
+  const auto format = [&text](Cause cause, bool windows) {
+    return std::string(text, FormatExplanation("Tarsel", {cause, "map.txt"}, nullptr, 0,
+                                               {windows ? "\r\n" : "\n", windows}, text));
+  };
+  for (const Cause cause : {Cause::Cc2MapWithLfLineEnds, Cause::Cc3MapWithCrLineEnds}) {
+    EXPECT_NE(std::string::npos, format(cause, true).find("(Get-Content 'map.txt') | Set-Content 'map.txt'\r\n"));
+    EXPECT_EQ(std::string::npos, format(cause, true).find("sed"));
+    EXPECT_NE(std::string::npos, format(cause, false).find("sed -i"));
+  }
+  EXPECT_NE(std::string::npos, format(Cause::ReadingFromConsole, true).find("Ctrl-Z, then Enter"));
+  EXPECT_NE(std::string::npos, format(Cause::ReadingFromConsole, false).find("Ctrl-D"));
 }
 
 TEST(ExplanationTest, LinesEndAsAskedAndALongNameIsCutShort) {

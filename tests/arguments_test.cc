@@ -17,15 +17,17 @@ namespace {
 
 struct Program {
   const char* path;
+  std::string_view name;
   std::string_view version;
-  std::span<const std::string_view> usage;
+  std::span<const std::string_view> description;
+  std::span<const std::string_view> exitStatus;
   const char* answers;  // a whole dialogue on the example files
 };
 
-const Program kTarsel = {TARSEL_PATH, kTarselVersion, kTarselUsage,
-                         "table.txt\nmap.txt\nyes\n"};
-const Program kVennick = {VENNICK_PATH, kVennickVersion, kVennickUsage,
-                          "map.txt\n0\n50\n"};
+const Program kTarsel = {TARSEL_PATH, kTarselName, kTarselVersion, kTarselDescription,
+                         kTarselExitStatus, "table.txt\nmap.txt\nyes\n"};
+const Program kVennick = {VENNICK_PATH, kVennickName, kVennickVersion, kVennickDescription,
+                          kVennickExitStatus, "map.txt\n0\n50\n"};
 
 // The example files, and an earlier result under each output name, which
 // an answer to --help or --version must leave alone.
@@ -46,17 +48,22 @@ RunResult RunWith(const Program& program, const std::vector<std::string>& argume
   return Run(run);
 }
 
+// The help text as the system's users call programs: on Windows with
+// ".exe" and "/?", and pointing at the README.txt beside the program.
 std::string HelpText(const Program& program) {
-  std::string text;
-  for (const std::string_view line : program.usage) text += std::string(line) + "\r\n";
-  return text +
-         "  --help     show this text and end\r\n"
-         "  --version  show the version and end\r\n"
-         "Exit status: 0 the result is written, 1 the input was refused (a bad\r\n"
-         "header or table), 2 to 254 a run-time failure (its code), 255 Ctrl-C.\r\n"
-         "Any run that ends without its result says why on standard error.\r\n"
-         "More in the README: /usr/share/doc/maptext-tools/README.md (Debian\r\n"
-         "package), or README.txt beside the program (Windows zip).\r\n";
+  const bool windows = RunsUnderWine();
+  std::string text = "usage: " + std::string(program.name) +
+                     (windows ? ".exe [/? | --help | --version]\r\n" : " [--help | --version]\r\n");
+  for (const std::string_view line : program.description) text += std::string(line) + "\r\n";
+  text += windows ? "  /?, --help  show this text and end\r\n"
+                    "  --version   show the version and end\r\n"
+                  : "  --help     show this text and end\r\n"
+                    "  --version  show the version and end\r\n";
+  for (const std::string_view line : program.exitStatus) text += std::string(line) + "\r\n";
+  text += "Any run that ends without its result says why on standard error.\r\n";
+  return text + (windows ? "More in README.txt, beside the program.\r\n"
+                         : "More in the README: /usr/share/doc/maptext-tools/README.md (Debian\r\n"
+                           "package), or README.txt beside the program (Windows zip).\r\n");
 }
 
 TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
@@ -85,8 +92,13 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
     EXPECT_FILES(StartingFiles(), result.files);
     EXPECT_EQ("", result.errors);
   }
-  EXPECT_EQ(0u, HelpText(kTarsel).find("usage: Tarsel [--help | --version]\r\n"));
-  EXPECT_EQ(0u, HelpText(kVennick).find("usage: Vennick [--help | --version]\r\n"));
+  const std::string suffix = RunsUnderWine() ? ".exe [/? | --help | --version]\r\n"
+                                              : " [--help | --version]\r\n";
+  EXPECT_EQ(0u, HelpText(kTarsel).find("usage: Tarsel" + suffix));
+  EXPECT_EQ(0u, HelpText(kVennick).find("usage: Vennick" + suffix));
+  // Vennick reads no table: its refusals are of the map.
+  EXPECT_NE(std::string::npos, HelpText(kTarsel).find("(a bad\r\nheader or table)"));
+  EXPECT_NE(std::string::npos, HelpText(kVennick).find("1 the map was refused"));
 }
 
 TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {

@@ -32,6 +32,9 @@ const std::string kTwoCodes = "T\r\n&\r\na\t0\t5\tx\r\nb\t1\t6\tx\r\n";
 TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
   const std::string wrecked = Cc3MapWithCodes("0\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0");
   const std::string ranOut = "an answers file needs one line for each question, in the order they come\n";
+  const std::string ranOutAtName =
+      "an answers file needs one line for each question, in the order they come; an empty line "
+      "there reads the file from the answers\n";
   struct Row {
     const char* program;
     Files files;
@@ -70,14 +73,14 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
        "Vennick: the maximum -25536 is below the minimum 10: both are asked again\n",
        "the range asked again"},
       {TARSEL_PATH, {}, "", 1,
-       "Tarsel: the answers ended where the name of the translation table was due\nTarsel: " + ranOut,
+       "Tarsel: the answers ended where the name of the translation table was due\nTarsel: " + ranOutAtName,
        "Tarsel, no answer at all"},
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n", 1,
-       "Tarsel: the answers ended where the name of the map was due\nTarsel: " + ranOut +
+       "Tarsel: the answers ended where the name of the map was due\nTarsel: " + ranOutAtName +
            "Tarsel: MAP-CC2 is left empty, so that no earlier result is taken for this run's\n",
        "Tarsel, the answers end before the map"},
       {VENNICK_PATH, {}, "", 1,
-       "Vennick: the answers ended where the name of the map was due\nVennick: " + ranOut,
+       "Vennick: the answers ended where the name of the map was due\nVennick: " + ranOutAtName,
        "Vennick, no answer at all"},
       {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n", 106,
        "Vennick: the answers ended where the maximum was due (failure 106)\nVennick: " + ranOut,
