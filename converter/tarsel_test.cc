@@ -787,7 +787,7 @@ TEST(TarselNames, TypedNamesCases) {
       {"  \"my map.txt\"  ", {{"my map.txt", kCc3Map}}, 0, {}, true, "blanks around, and inside"},
       {quotedMap, {{quotedMap, "11 not a map\r\n"}}, 1, {"'map.txt': the first line"}, true,
        "a name that really holds the quotes opens as typed"},
-      {"\"nothing.txt\"", {}, 2, {"\"nothing.txt\": no such file", "inside its quotes"}, true,
+      {"'nothing.txt'", {}, 2, {"'nothing.txt': no such file", "inside its quotes"}, true,
        "quoted, and no file either way"},
       // Windows drops a blank at the end of a name itself.
       {"map.txt ", {}, 2, {"\"map.txt \": no such file", "ends with a blank"}, false,
