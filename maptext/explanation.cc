@@ -142,7 +142,8 @@ struct Builder {
   void Put(std::string_view text) {
     const size_t room = kMaxExplanation - size;
     const size_t part = text.size() < room ? text.size() : room;
-    std::memcpy(out + size, text.data(), part);
+    // An empty view may hold no pointer at all.
+    if (part > 0) std::memcpy(out + size, text.data(), part);
     size += part;
   }
 
