@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int16_t kFirstCodeField = 2;
-constexpr int16_t kLastCodeField = 17;
-
 TextFile mapFile;
 TextFile outputFile;  // "MAP-CC2"
 
@@ -115,24 +112,15 @@ int16_t NextCode(std::string_view line, size_t& position) {
   Refuse(why);
 }
 
-// The header test on the standard line input's first line. Gives the input
-// layout, or ends the program when the line has no signature or the map's
-// line ends do not fit its layout; the input then stays as it was.
-MapFormat TestHeader() {
-  ShortText headerLine;
-  ReadFirstLine(mapFile, headerLine);
-  const std::optional<MapFormat> format = FormatOfSignature(headerLine);
-  if (!format) {
-    WriteText(consoleOutput, "aborting: no CC3-header: ");
-    WriteConsoleLine(View(headerLine));
-    AbortConversion(SignatureCause(headerLine));
-  }
-  WriteText(consoleOutput, *format == MapFormat::Cc3 ? "valid CC3-header found"
-                                                     : "valid CC2-header found");
-  if (const std::optional<Cause> refused = RefuseUnfitLineEnds(*format, headerLine, mapFile)) {
-    AbortConversion(*refused);
-  }
-  return *format;
+// The header test of the map. Gives the input layout, or ends the program
+// when the line has no signature or the map's line ends do not fit its
+// layout; the input then stays as it was.
+MapFormat TestMapHeader() {
+  const HeaderTest header =
+      TestHeader(mapFile, FormatOfSignature,
+                 {"aborting: no CC3-header: ", "valid CC3-header found", "valid CC2-header found", ""});
+  if (header.refusal) AbortConversion(*header.refusal);
+  return header.format;
 }
 
 // Reads the header line again from the first byte and writes it with the
@@ -343,7 +331,7 @@ void ConvertMapFile() {
   WriteConsoleLine(kOutputName);
   OpenTextForReading(mapFile, mapName);
   CreateTextForWriting(outputFile, Text(kOutputName));
-  const MapFormat format = TestHeader();
+  const MapFormat format = TestMapHeader();
   RewriteHeader(format);
   CopyPrologue(format);
   ShortText line;

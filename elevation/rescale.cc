@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int16_t kLastCopiedField = 17;
+// Fields 1 to 17 (the key and the codes) are copied as they are.
+constexpr int16_t kLastCopiedField = kLastCodeField;
 
 // The low 16 bits of `value` as a signed number.
 int16_t Wrap16(int64_t value) {

@@ -13,27 +13,16 @@ namespace {
   Refuse(why);
 }
 
-// Reads the header line, shows the layout it names and gives it; a header
+// The header test of the map: gives the layout it names, shown; a header
 // line without a signature, or line ends that do not fit the layout, end
 // the program.
-MapFormat TestHeader(TextFile& mapFile) {
-  ShortText headerLine;
-  ReadFirstLine(mapFile, headerLine);
-  const std::optional<MapFormat> format = DetectMapFormat(headerLine);
-  if (!format) {
-    WriteText(consoleOutput, "aborting: no CC-header: ");
-    WriteConsoleLine(View(headerLine));
-    AbortAtHeader(mapFile, SignatureCause(headerLine));
-  }
-  switch (*format) {
-    case MapFormat::Cc3: WriteText(consoleOutput, "valid CC3-header found"); break;
-    case MapFormat::OldEditorCc2: WriteText(consoleOutput, "old Ambrel format - CC2"); break;
-    case MapFormat::Cc2: WriteText(consoleOutput, "valid CC2-header found"); break;
-  }
-  if (const std::optional<Cause> refused = RefuseUnfitLineEnds(*format, headerLine, mapFile)) {
-    AbortAtHeader(mapFile, *refused);
-  }
-  return *format;
+MapFormat TestMapHeader(TextFile& mapFile) {
+  const HeaderTest header =
+      TestHeader(mapFile, DetectMapFormat,
+                 {"aborting: no CC-header: ", "valid CC3-header found", "valid CC2-header found",
+                  "old Ambrel format - CC2"});
+  if (header.refusal) AbortAtHeader(mapFile, *header.refusal);
+  return header.format;
 }
 
 // A negative end has not been seen yet and takes any value.
@@ -44,10 +33,6 @@ void Widen(ElevationRange& range, int16_t value) {
 
 }  // namespace
 
-int16_t LastElevationField(MapFormat format) {
-  return format == MapFormat::Cc2 ? kFirstElevationField : 33;
-}
-
 void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
   const int16_t last = LastElevationField(scan.format);
@@ -55,13 +40,8 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
   while (!AtEndOfText(file)) {
     const std::string_view line = ReadMapLineView(file, scan.format, copy);
     CountLine();
-    // Fields 1 to 17 are passed over, in one search when they stand
-    // plainly; the elevations follow in one scan.
-    size_t position = EndOfPlainFields(line, kFirstElevationField - 1);
-    if (position == std::string_view::npos) {
-      position = 0;
-      for (int16_t k = 1; k < kFirstElevationField; ++k) NextField(line, position);
-    }
+    // Fields 1 to 17 are passed over; the elevations follow in one scan.
+    size_t position = SkipFields(line, kFirstElevationField - 1);
     for (int16_t k = kFirstElevationField; k <= last; ++k) {
       int16_t value = 0;
       const std::string_view field = NextNumberField(line, position, value);
@@ -77,7 +57,7 @@ ScanResult ScanMapFile(TextFile& mapFile) {
   ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
   OpenTextForReading(mapFile, ReadFileName(consoleInput, "the map"));
-  scan.format = TestHeader(mapFile);
+  scan.format = TestMapHeader(mapFile);
   RewindText(mapFile);
   ScanElevationRange(mapFile, scan);
   WriteLineEnd(consoleOutput);

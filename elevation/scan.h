@@ -8,8 +8,6 @@
 #include "maptext/console.h"
 #include "maptext/maplines.h"
 
-inline constexpr int16_t kFirstElevationField = 18;
-
 // Lowest and highest elevation. In the scan's existing range a negative end
 // has not been seen yet.
 struct ElevationRange {
@@ -32,15 +30,6 @@ struct ScanResult {
 // program; a failed file operation does not come back.
 ScanResult ScanMapFile(TextFile& mapFile);
 
-// The last elevation field of a line in `format`: 18 in CC2, 33 when the
-// 16 elevations stand at their CC3 positions.
-int16_t LastElevationField(MapFormat format);
-
-// True when `field` holds an elevation: it begins with a decimal digit.
-inline bool IsElevationField(std::string_view field) {
-  return !field.empty() && field[0] >= '0' && field[0] <= '9';
-}
-inline bool IsElevationField(const ShortText& field) { return IsElevationField(View(field)); }
 
 // Reads `file` in `scan.format` from where it stands to the end of its
 // text, widens `scan.existingRange` by every counting elevation field and

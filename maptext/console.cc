@@ -123,20 +123,6 @@ int32_t ReadIntegerLine(TextFile& file, std::string_view what) {
   return value;
 }
 
-int FormatInteger(int32_t value, char* text) {
-  // The magnitude is taken unsigned, so that -2^31 needs no special case.
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
-                                 : static_cast<uint32_t>(value);
-  int length = value < 0 ? 2 : 1;
-  for (uint32_t rest = magnitude / 10; rest != 0; rest /= 10) ++length;
-  if (value < 0) text[0] = '-';
-  for (int i = length - 1; i >= (value < 0 ? 1 : 0); --i) {
-    text[i] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
-  return length;
-}
-
 void WriteInteger(TextFile& file, int32_t value, int16_t width) {
   char digits[kMaxIntegerText];
   const int length = FormatInteger(value, digits);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "maptext/fields.h"
 #include "maptext/textfile.h"
 
 // Writes `text` and CR LF to the console output.
@@ -27,13 +28,6 @@ void DropEnclosingQuotes(ShortText& name);
 // empty lines skipped, the rest of its line skipped. Anything else, the end
 // of the console input included, is failure 106, which does not come back.
 int32_t ReadIntegerLine(TextFile& file, std::string_view what);
-
-inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
-
-// The decimal text of `value`, as WriteInteger writes it with width 0, at
-// the start of `text` (room for kMaxIntegerText characters); gives its
-// length.
-int FormatInteger(int32_t value, char* text);
 
 // Writes `value` in decimal, right-aligned after blanks when it is shorter
 // than `width`. A failed write does not come back.

@@ -83,3 +83,17 @@ int16_t ParseLooseInt(std::string_view text) {
   if (negative) value = static_cast<uint16_t>(0u - value);
   return static_cast<int16_t>(value);
 }
+
+int FormatInteger(int32_t value, char* text) {
+  // The magnitude is taken unsigned, so that -2^31 needs no special case.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
+                                 : static_cast<uint32_t>(value);
+  int length = value < 0 ? 2 : 1;
+  for (uint32_t rest = magnitude / 10; rest != 0; rest /= 10) ++length;
+  if (value < 0) text[0] = '-';
+  for (int i = length - 1; i >= (value < 0 ? 1 : 0); --i) {
+    text[i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  return length;
+}

@@ -106,6 +106,24 @@ inline bool NumberFieldAhead(std::string_view line, size_t& position, int16_t& v
 // hold them; npos otherwise.
 size_t EndOfPlainFields(std::string_view line, int count);
 
+inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
+
+// The decimal text of `value`: "-" before the digits of a negative value,
+// no leading zeros, "0" for zero; at the start of `text` (room for
+// kMaxIntegerText characters). Gives its length.
+int FormatInteger(int32_t value, char* text);
+
+// The position after field `count` of `line`, as `count` calls of
+// NextField from 0 leave it: in one search when the fields stand plainly
+// (EndOfPlainFields), otherwise field by field.
+inline size_t SkipFields(std::string_view line, int count) {
+  size_t position = EndOfPlainFields(line, count);
+  if (position != std::string_view::npos) return position;
+  position = 0;
+  for (int k = 0; k < count; ++k) NextField(line, position);
+  return position;
+}
+
 // The number formed by all the digits of `text`, modulo 65536, negated when
 // the text holds a minus sign anywhere. Every text gives a number.
 int16_t ParseLooseInt(std::string_view text);

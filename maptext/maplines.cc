@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "maptext/console.h"
+#include "maptext/lineinput.h"
 
 namespace {
 
@@ -125,4 +126,22 @@ void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
   char lineEnd[2];
   WriteText(file, line);
   WriteText(file, {lineEnd, PutMapLineEnd(format, lineEnd)});
+}
+
+HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
+                      const HeaderWords& words) {
+  ShortText headerLine;
+  ReadFirstLine(map, headerLine);
+  const std::optional<MapFormat> format = detect(headerLine);
+  if (!format) {
+    WriteText(consoleOutput, words.noSignature);
+    WriteConsoleLine(View(headerLine));
+    return {MapFormat::Cc2, SignatureCause(headerLine)};
+  }
+  switch (*format) {
+    case MapFormat::Cc3: WriteText(consoleOutput, words.cc3); break;
+    case MapFormat::Cc2: WriteText(consoleOutput, words.cc2); break;
+    case MapFormat::OldEditorCc2: WriteText(consoleOutput, words.oldEditorCc2); break;
+  }
+  return {*format, RefuseUnfitLineEnds(*format, headerLine, map)};
 }

@@ -8,15 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "maptext/layout.h"
 #include "maptext/textfile.h"
-
-// The layout of a map text file. It decides which character ends a line on
-// reading and which line end is written.
-enum class MapFormat : uint8_t {
-  OldEditorCc2 = 0,  // CC2 written by an old editor: LF line ends
-  Cc2 = 2,           // lines end with CR
-  Cc3 = 3,           // lines end with LF; also the layout of CC4 and CC5
-};
 
 // The layout that a header line's signature names: Cc3 for "10", Cc2 for
 // "41", nothing for any other start, a line of fewer than two characters
@@ -71,6 +64,30 @@ std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& head
 // when the line begins with one.
 Cause SignatureCause(const ShortText& headerLine);
 
+// What a program shows at its header test: the text before a header line
+// without a signature, and the text for each layout found.
+struct HeaderWords {
+  std::string_view noSignature;  // "aborting: no CC3-header: "
+  std::string_view cc3;
+  std::string_view cc2;
+  std::string_view oldEditorCc2;
+};
+
+// The outcome of a header test: the layout, or why the map is refused.
+struct HeaderTest {
+  MapFormat format = MapFormat::Cc2;
+  std::optional<Cause> refusal;
+};
+
+// The header test of `map`, opened at its first byte: reads the header line
+// with ReadFirstLine, finds its layout with `detect` (FormatOfSignature or
+// DetectMapFormat) and shows it as `words` say, or shows the line after
+// `words.noSignature` and refuses the map; then refuses a map whose line
+// ends do not fit the layout (RefuseUnfitLineEnds). A failed read or write
+// does not come back.
+HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
+                      const HeaderWords& words);
+
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);
@@ -78,11 +95,3 @@ inline void WriteMapLine(TextFile& file, MapFormat format, const ShortText& line
   WriteMapLine(file, format, View(line));
 }
 
-// Puts the line end of `format` at `out` (room for 2 characters) and gives
-// its length.
-inline size_t PutMapLineEnd(MapFormat format, char* out) {
-  out[0] = kCr;
-  if (format == MapFormat::Cc2) return 1;
-  out[1] = kLf;
-  return 2;
-}
