@@ -14,55 +14,33 @@ namespace {
 TextFile mapFile;
 TextFile outputFile;  // "MAP-CC2"
 
-// The text of a translated code with the TAB before it, as the element
-// lines write it: TAB and up to six characters, then in the last byte how
-// many of the eight count. It is copied as one word; all zero until the
-// code has been translated.
-struct CodeText {
-  char chars[8];
-};
-
 const CodeText kWreckText{{kTab, '8', '4', 0, 0, 0, 0, 3}};  // for a code the table lacks
 
-// The longest converted element line: the key and field 18 share the 255
-// characters of a line, the 16 codes take a TAB and at most 6 characters
-// each, then a TAB before field 18, the line end, and the last code text
-// or field 18 copied as a whole word.
-constexpr size_t kMaxConvertedLine = kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
-
-// The CC2 code of every CC3 code translated so far, as text. The element
-// lines repeat a few codes millions of times; a code is looked up in the
-// table the first time it is met, which marks its entry once and for all,
-// and its text is then taken from here.
-CodeText cc2Texts[kTableSlots];
+// The texts of the run's translations, made once for each CC3 code.
+CodeTexts runTexts;
 
 // The text of `code` translated before; nothing for a code met the first
 // time or lying outside the table.
-inline const CodeText* TranslatedBefore(int16_t code) {
-  const bool seenBefore = static_cast<uint16_t>(code) < kTableSlots && cc2Texts[code].chars[0] != 0;
-  return seenBefore ? &cc2Texts[code] : nullptr;
+inline const CodeText* TranslatedBefore(const CodeTexts& texts, int16_t code) {
+  const bool seenBefore =
+      static_cast<uint16_t>(code) < kTableSlots && texts.texts[code].chars[0] != 0;
+  return seenBefore ? &texts.texts[code] : nullptr;
 }
 
-// The text of the CC2 code that replaces `code`, which was not translated
-// before; nothing when the code lies outside the table.
-const CodeText* TranslateToText(int16_t code) {
+// The text of the CC2 code that `translate` gives for `code`, which was not
+// translated before, kept in `texts`; the wreck's text when the code lies
+// outside the table.
+const CodeText* TranslateNewCode(int16_t code, TranslateCode translate, CodeTexts& texts) {
   int16_t cc2Value = 0;
-  if (!TranslateValue(code, cc2Value)) return nullptr;
+  if (!translate(code, cc2Value)) return &kWreckText;
   char digits[kMaxIntegerText];
   const int length = FormatInteger(cc2Value, digits);  // at most 6 for 16 bits
-  CodeText& text = cc2Texts[code];
+  CodeText& text = texts.texts[code];
   text.chars[0] = kTab;
   std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
   text.chars[7] = static_cast<char>(1 + length);
   return &text;
 }
-
-// The text for a code met the first time or lying outside the table,
-// which gets the wreck code after its console line. The line built from
-// `start` up to `out` goes out before that line, so that the file and the
-// console keep the order of the codes also when that write fails; `start`
-// then moves to `out`.
-const CodeText* TranslateNewCode(int16_t code, char*& start, char* out);
 
 // Where PutNextField leaves the output and the walk of the line.
 struct CopiedField {
@@ -171,73 +149,6 @@ void FindSectionStart(MapFormat format, ShortText& line) {
   WriteMapLine(outputFile, MapFormat::Cc2, line);
 }
 
-// Writes the converted form of the element line `line` to "MAP-CC2": the
-// element key, the 16 translated codes and the first elevation. Every code
-// outside the table becomes 84, with a console line.
-void ConvertElementLine(std::string_view line) {
-  // The fields are taken in order in one scan, and only as far as field
-  // 18; the converted line is built where it is written out from.
-  char spare[kMaxConvertedLine];
-  char* start = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
-  const CopiedField key = PutNextField(start, line, 0);
-  char* out = key.out;
-  size_t position = key.position;
-  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    const int16_t code = NextCode(line, position);
-    const CodeText* translated = TranslatedBefore(code);
-    if (translated == nullptr) translated = TranslateNewCode(code, start, out);
-    std::memcpy(out, translated->chars, sizeof translated->chars);
-    out += translated->chars[7];
-  }
-  *out++ = kTab;
-  out = PutNextField(out, line, position).out;  // field 18
-  out += PutMapLineEnd(MapFormat::Cc2, out);
-  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
-}
-
-// Converts the element lines up to the end line or the end of the text;
-// `line` is the first candidate and ends as the line that stopped the
-// loop.
-void ConvertElementLines(MapFormat format, ShortText& line) {
-  StartLineProgress("processing line ");
-  std::string_view current = View(line);
-  while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
-    CountLine();
-    ConvertElementLine(current);
-    current = ReadMapLineView(mapFile, format, line);
-  }
-  // The line that brought the text to its end is the last element line,
-  // unless it is the end line or what follows a final line end.
-  if (!IsEndLine(current) && !current.empty()) {
-    CountLine();
-    ConvertElementLine(current);
-  }
-  if (current.data() != line.chars) line = Text(current);
-  WriteLineEnd(consoleOutput);
-}
-
-// The end line and the trailing lines, or "#" when the input has no end
-// line.
-void CopyTail(MapFormat format, ShortText& line) {
-  if (!IsEndLine(line)) {
-    WriteConsoleLine("unexpected end of input file");
-    WriteMapLine(outputFile, MapFormat::Cc2, Text("#"));
-    return;
-  }
-  WriteMapLine(outputFile, MapFormat::Cc2, line);
-  if (AtEndOfText(mapFile)) return;
-  ReadMapLine(mapFile, format, line);
-  // An empty first trailing line drops the whole tail.
-  if (line.length == 0) return;
-  WriteMapLine(outputFile, MapFormat::Cc2, line);
-  WriteConsoleLine("additional datas behind first \"#\" found, will be written without change");
-  while (!AtEndOfText(mapFile)) {
-    ReadMapLine(mapFile, format, line);
-    WriteMapLine(outputFile, MapFormat::Cc2, line);
-  }
-  WriteText(consoleOutput, "end of input file...");
-}
-
 // The codes written as wrecks: how many in all, and the first few distinct
 // codes with their counts, in the order they were met.
 struct WreckTally {
@@ -278,20 +189,94 @@ void AppendInteger(char* out, size_t& length, size_t size, int value) {
   Append(out, length, size, {digits, static_cast<size_t>(FormatInteger(value, digits))});
 }
 
-const CodeText* TranslateNewCode(int16_t code, char*& start, char* out) {
-  if (const CodeText* translated = TranslateToText(code)) return translated;
-  NoteWreck(code);
-  CommitOutputRoom(outputFile, start, static_cast<size_t>(out - start));
-  start = out;
-  WriteText(consoleOutput, "invalid input data: ");
-  WriteInteger(consoleOutput, code);
-  WriteConsoleLine(" translated to 84 = wreck");
-  return &kWreckText;
+// Writes the converted form of the element line `line` to "MAP-CC2", and
+// a console line for every code that became a wreck.
+void WriteConvertedLine(std::string_view line) {
+  // The converted line is built where it is written out from.
+  char spare[kMaxConvertedLine];
+  char* const room = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
+  LineWrecks wrecks;
+  CommitOutputRoom(outputFile, room, ConvertElementLine(line, TranslateValue, runTexts, room, wrecks));
+  for (int i = 0; i < wrecks.count; ++i) {
+    WriteText(consoleOutput, "invalid input data: ");
+    WriteInteger(consoleOutput, wrecks.codes[i]);
+    WriteConsoleLine(" translated to 84 = wreck");
+    NoteWreck(wrecks.codes[i]);
+  }
 }
+
+// Converts the element lines up to the end line or the end of the text;
+// `line` is the first candidate and ends as the line that stopped the
+// loop.
+void ConvertElementLines(MapFormat format, ShortText& line) {
+  StartLineProgress("processing line ");
+  std::string_view current = View(line);
+  while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
+    CountLine();
+    WriteConvertedLine(current);
+    current = ReadMapLineView(mapFile, format, line);
+  }
+  // The line that brought the text to its end is the last element line,
+  // unless it is the end line or what follows a final line end.
+  if (!IsEndLine(current) && !current.empty()) {
+    CountLine();
+    WriteConvertedLine(current);
+  }
+  if (current.data() != line.chars) line = Text(current);
+  WriteLineEnd(consoleOutput);
+}
+
+// The end line and the trailing lines, or "#" when the input has no end
+// line.
+void CopyTail(MapFormat format, ShortText& line) {
+  if (!IsEndLine(line)) {
+    WriteConsoleLine("unexpected end of input file");
+    WriteMapLine(outputFile, MapFormat::Cc2, Text("#"));
+    return;
+  }
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  if (AtEndOfText(mapFile)) return;
+  ReadMapLine(mapFile, format, line);
+  // An empty first trailing line drops the whole tail.
+  if (line.length == 0) return;
+  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  WriteConsoleLine("additional datas behind first \"#\" found, will be written without change");
+  while (!AtEndOfText(mapFile)) {
+    ReadMapLine(mapFile, format, line);
+    WriteMapLine(outputFile, MapFormat::Cc2, line);
+  }
+  WriteText(consoleOutput, "end of input file...");
+}
+
+
 
 
 }  // namespace
 
+
+size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
+                          char* out, LineWrecks& wrecks) {
+  // The fields are taken in order in one scan, and only as far as field 18.
+  char* const start = out;
+  const CopiedField key = PutNextField(out, line, 0);
+  out = key.out;
+  size_t position = key.position;
+  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
+    const int16_t code = NextCode(line, position);
+    const CodeText* translated = TranslatedBefore(texts, code);
+    if (translated == nullptr) translated = TranslateNewCode(code, translate, texts);
+    if (translated == &kWreckText) {
+      wrecks.fields[wrecks.count] = k;
+      wrecks.codes[wrecks.count++] = code;
+    }
+    std::memcpy(out, translated->chars, sizeof translated->chars);
+    out += translated->chars[7];
+  }
+  *out++ = kTab;
+  out = PutNextField(out, line, position).out;  // field 18
+  out += PutMapLineEnd(MapFormat::Cc2, out);
+  return static_cast<size_t>(out - start);
+}
 
 void WarnOfWrecks() {
   if (wrecks.total == 0) return;

@@ -2,7 +2,51 @@
 // file prompt to the finished "MAP-CC2".
 #pragma once
 
+#include "converter/table.h"
 #include "maptext/console.h"
+
+// The text of a translated code with the TAB before it, as the element
+// lines write it: TAB and up to six characters, then in the last byte how
+// many of the eight count. It is copied as one word; all zero until the
+// code has been translated.
+struct CodeText {
+  char chars[8];
+};
+
+// The CC2 code of every CC3 code translated so far, as text. The element
+// lines repeat a few codes millions of times; a code is translated the
+// first time it is met, which marks its table entry once and for all, and
+// its text is then taken from here.
+struct CodeTexts {
+  CodeText texts[kTableSlots] = {};
+};
+
+// The longest converted element line: the key and field 18 share the 255
+// characters of a line, the 16 codes take a TAB and at most 6 characters
+// each, then a TAB before field 18, the line end, and the last code text
+// or field 18 copied as a whole word.
+inline constexpr size_t kMaxConvertedLine =
+    kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
+
+// The codes of one element line that became wrecks, in the order of their
+// fields.
+struct LineWrecks {
+  int count = 0;
+  int16_t fields[16];  // 2 to 17
+  int16_t codes[16];
+};
+
+// Translates a CC3 code, as TranslateValue does: false when the table
+// lacks it.
+using TranslateCode = bool (*)(int16_t cc3Value, int16_t& cc2Value);
+
+// The converted form of the element line `line` into `out` (room for
+// kMaxConvertedLine characters): field 1, the 16 codes of fields 2 to 17
+// translated with `translate` (each new code once, kept in `texts`), field
+// 18, TABs between, CR. A code the table lacks is written as 84 and listed
+// in `wrecks`. Gives the length.
+size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
+                          char* out, LineWrecks& wrecks);
 
 // The file that every conversion writes.
 inline constexpr std::string_view kOutputName = "MAP-CC2";

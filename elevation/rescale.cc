@@ -36,37 +36,12 @@ int16_t AskInteger(std::string_view prompt, std::string_view what) {
   return value;
 }
 
-// The decimal text of a rescaled elevation. It is copied as a whole
-// `chars`, of which the first `length` count.
-struct ElevationText {
-  uint8_t length = 0;  // 0 until the text is made
-  char chars[8];       // "-32768" at the longest
-};
-
-// The longest rebuilt line: fields 1 to 17 share the 255 characters of a
-// line and take a TAB each, the 16 elevations at most 6 characters and 15
-// TABs between them, then the line end, and the last text copied whole.
-constexpr size_t kMaxRebuiltLine = kMaxTextLength + 17 + 16 * 6 + 15 + 2 + sizeof ElevationText::chars;
-
-// The text of the new value of every elevation value, made the first time
-// the value is met in the pass: a map holds a few hundred different
-// elevations, each of them many times. Indexed by the value's 16 bits.
-ElevationText rescaledTexts[1 << 16];
-
-// What the pass needs to write a line again.
-struct Rescaling {
-  MapFormat inputFormat;     // decides the last elevation field
-  MapFormat outputFormat;    // decides the line end written
-  ElevationRange existing;   // found by the scan
-  ElevationRange target;     // typed by the user
-};
-
 // Puts the rescaled value of the elevation field `field`, whose number is
 // `value`, at `out` when the field counts; gives the place after it.
 char* PutRescaledField(char* out, std::string_view field, int16_t value,
-                       const Rescaling& rescaling) {
+                       const Rescaling& rescaling, RescaledTexts& texts) {
   if (!IsElevationField(field)) return out;
-  ElevationText& text = rescaledTexts[static_cast<uint16_t>(value)];
+  ElevationText& text = texts.texts[static_cast<uint16_t>(value)];
   if (text.length == 0) {
     text.length = static_cast<uint8_t>(FormatInteger(
         RescaleElevation(value, rescaling.existing, rescaling.target), text.chars));
@@ -96,30 +71,29 @@ char* PutCopiedFields(char* out, std::string_view line, size_t& position) {
   return out;
 }
 
-// Writes `line` to `output` rebuilt from its fields: fields 1 to 17 as
-// they are, the elevation fields rescaled, single TABs between, and the
-// line end of the output's layout.
-void WriteRescaledLine(TextFile& output, std::string_view line, const Rescaling& rescaling) {
+TextFile outputFile;
+
+// The texts of the pass, made once for each elevation value.
+RescaledTexts passTexts;
+
+}  // namespace
+
+size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTexts& texts,
+                   char* out) {
   const int16_t last = LastElevationField(rescaling.inputFormat);
-  // The fields are taken in order in one scan of the line; the line is
-  // rebuilt where it is written out from.
-  char spare[kMaxRebuiltLine];
-  char* const start = LendOutputRoom(output, spare, kMaxRebuiltLine);
+  // The fields are taken in order in one scan of the line.
+  char* const start = out;
   size_t position = 0;
-  char* out = PutCopiedFields(start, line, position);
+  out = PutCopiedFields(out, line, position);
   for (int16_t k = kFirstElevationField; k <= last; ++k) {
     int16_t value = 0;
     const std::string_view field = NextNumberField(line, position, value);
-    out = PutRescaledField(out, field, value, rescaling);
+    out = PutRescaledField(out, field, value, rescaling, texts);
     if (k < last) *out++ = kTab;
   }
   out += PutMapLineEnd(rescaling.outputFormat, out);
-  CommitOutputRoom(output, start, static_cast<size_t>(out - start));
+  return static_cast<size_t>(out - start);
 }
-
-TextFile outputFile;
-
-}  // namespace
 
 ElevationRange AskNewRange() {
   ElevationRange range;
@@ -161,7 +135,10 @@ void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRa
   while (!AtEndOfText(mapFile)) {
     const std::string_view line = ReadMapLineView(mapFile, scan.format, copy);
     CountLine();
-    WriteRescaledLine(outputFile, line, rescaling);
+    // The line is rebuilt where it is written out from.
+    char spare[kMaxRebuiltLine];
+    char* const room = LendOutputRoom(outputFile, spare, kMaxRebuiltLine);
+    CommitOutputRoom(outputFile, room, RescaleLine(line, rescaling, passTexts, room));
   }
   CloseText(mapFile);
   CloseText(outputFile);

@@ -16,6 +16,43 @@ ElevationRange AskNewRange();
 // file operation does not come back.
 void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange);
 
+// What the pass needs to write a line again.
+struct Rescaling {
+  MapFormat inputFormat;     // decides the last elevation field
+  MapFormat outputFormat;    // decides the line end written
+  ElevationRange existing;   // found by the scan
+  ElevationRange target;     // typed by the user
+};
+
+// The decimal text of a rescaled elevation. It is copied as a whole
+// `chars`, of which the first `length` count.
+struct ElevationText {
+  uint8_t length = 0;  // 0 until the text is made
+  char chars[8];       // "-32768" at the longest
+};
+
+// The text of the new value of every elevation value under one rescaling,
+// made the first time the value is met: a map holds a few hundred
+// different elevations, each of them many times. Indexed by the value's
+// 16 bits.
+struct RescaledTexts {
+  ElevationText texts[1 << 16];
+};
+
+// The longest rebuilt line: fields 1 to 17 share the 255 characters of a
+// line and take a TAB each, the 16 elevations at most 6 characters and 15
+// TABs between them, then the line end, and the last text copied whole.
+inline constexpr size_t kMaxRebuiltLine =
+    kMaxTextLength + 17 + 16 * 6 + 15 + 2 + sizeof ElevationText::chars;
+
+// The line `line` rebuilt from its fields into `out` (room for
+// kMaxRebuiltLine characters): fields 1 to 17 as they are, each elevation
+// field that counts rescaled and the others empty, single TABs between,
+// and the line end of the output's layout. `texts` belong to `rescaling`
+// alone. Gives the length.
+size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTexts& texts,
+                   char* out);
+
 // `value` mapped linearly from `existing` onto `target`, rounded to the
 // nearest integer, halves away from zero, and taken in 16 bits. An
 // existing range of zero width maps every value onto `target.min`.

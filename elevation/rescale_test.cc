@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 TEST(RescaleElevation, Cases) {
@@ -31,6 +34,50 @@ TEST(RescaleElevation, Cases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     EXPECT_EQ(row.expected, RescaleElevation(row.value, row.existing, row.target));
+  }
+}
+
+// The pure routine of one line, in-process: fields 1 to 17 copied with
+// single TABs, each elevation that counts rescaled, the others empty.
+TEST(RescaleLine, Cases) {
+  const std::string codes = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t16";
+  const auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const Rescaling cc3{MapFormat::Cc3, MapFormat::Cc3, {0, 100}, {0, 10}};
+  const Rescaling cc2{MapFormat::Cc2, MapFormat::Cc2, {0, 100}, {0, 10}};
+  const Rescaling oldEditor{MapFormat::OldEditorCc2, MapFormat::Cc2, {0, 100}, {0, 10}};
+  const std::string longKey(255 - 2 * 16 - codes.size(), 'K');
+  const struct Row {
+    const Rescaling& rescaling;
+    std::string line;
+    std::string rebuilt;
+    const char* why;
+  } rows[] = {
+      {cc3, "e\t" + codes + repeat("\t50", 15) + "\t100",
+       "e\t" + codes + repeat("\t5", 15) + "\t10\r\n", "CC3: 16 elevations, CR LF"},
+      {cc3, "e\t" + codes + "\tx\t-5\t 5" + repeat("\t0", 12) + "\t7\t8",
+       "e\t" + codes + "\t\t\t" + repeat("\t0", 12) + "\t1\r\n",
+       "fields that do not begin with a digit are written empty; fields past 33 dropped"},
+      {cc3, "e\t\t1\n2\t\t3" + repeat("\t4", 13) + "\t10", "e\t1\t2\t3" + repeat("\t4", 13) +
+       "\t1" + repeat("\t", 15) + "\r\n", "runs of separators become single TABs; missing elevations empty"},
+      {cc2, "e\t" + codes + "\t20\t30", "e\t" + codes + "\t2\r", "CC2: field 18 alone, CR"},
+      {oldEditor, "e\t" + codes + repeat("\t100", 16), "e\t" + codes + repeat("\t10", 16) + "\r",
+       "old-editor CC2: 16 elevations, written with CR"},
+      {cc3, "", repeat("\t", 17 + 15) + "\r\n", "an empty line"},
+      {cc3, longKey + "\t" + codes + repeat("\t9", 16), longKey + "\t" + codes + repeat("\t1", 16) + "\r\n",
+       "a line of 255 characters"},
+      {cc3, "e\t" + codes + "\t150\t-1\t1-0", "e\t" + codes + "\t15\t\t-1" + repeat("\t", 13) + "\r\n",
+       "outside the existing range; a minus inside negates"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    auto texts = std::make_unique<RescaledTexts>();
+    char out[kMaxRebuiltLine];
+    const size_t length = RescaleLine(row.line, row.rescaling, *texts, out);
+    EXPECT_EQ(row.rebuilt, std::string(out, length));
   }
 }
 

@@ -33,23 +33,28 @@ void Widen(ElevationRange& range, int16_t value) {
 
 }  // namespace
 
+void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
+                       bool& found) {
+  // Fields 1 to 17 are passed over; the elevations follow in one scan.
+  const int16_t last = LastElevationField(format);
+  size_t position = SkipFields(line, kFirstElevationField - 1);
+  for (int16_t k = kFirstElevationField; k <= last; ++k) {
+    int16_t value = 0;
+    const std::string_view field = NextNumberField(line, position, value);
+    if (IsElevationField(field)) {
+      Widen(range, value);
+      found = true;
+    }
+  }
+}
+
 void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
-  const int16_t last = LastElevationField(scan.format);
   ShortText copy;
   while (!AtEndOfText(file)) {
     const std::string_view line = ReadMapLineView(file, scan.format, copy);
     CountLine();
-    // Fields 1 to 17 are passed over; the elevations follow in one scan.
-    size_t position = SkipFields(line, kFirstElevationField - 1);
-    for (int16_t k = kFirstElevationField; k <= last; ++k) {
-      int16_t value = 0;
-      const std::string_view field = NextNumberField(line, position, value);
-      if (IsElevationField(field)) {
-        Widen(scan.existingRange, value);
-        scan.elevationFound = true;
-      }
-    }
+    ScanElevationLine(line, scan.format, scan.existingRange, scan.elevationFound);
   }
 }
 

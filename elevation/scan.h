@@ -31,6 +31,13 @@ struct ScanResult {
 ScanResult ScanMapFile(TextFile& mapFile);
 
 
+// Widens `range` by every counting elevation field of the element line
+// `line` in `format` (a field that begins with a digit; a negative end of
+// `range` has not been seen yet and takes any value), and sets `found`
+// when there is one.
+void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
+                       bool& found);
+
 // Reads `file` in `scan.format` from where it stands to the end of its
 // text, widens `scan.existingRange` by every counting elevation field and
 // sets `scan.elevationFound` when there is one, showing the line progress

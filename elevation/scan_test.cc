@@ -58,4 +58,38 @@ TEST_F(ScanTest, ExistingRangeCases) {
   }
 }
 
+// The scan's counting of one line, in-process.
+TEST(ScanElevationLine, Cases) {
+  const std::string front = "e\t" + kCodes + "\t";
+  const struct Row {
+    std::string line;
+    MapFormat format;
+    ElevationRange before;
+    int16_t min;
+    int16_t max;
+    bool found;
+    const char* why;
+  } rows[] = {
+      {front + "7", MapFormat::Cc2, {-1, -1}, 7, 7, true, "a first value takes both ends"},
+      {front + "7\t1", MapFormat::Cc2, {3, 5}, 3, 7, true, "CC2: field 18 alone widens"},
+      {front + SixteenTimes("4") + "\t99", MapFormat::Cc3, {-1, -1}, 4, 4, true,
+       "CC3: fields 18 to 33, not 34"},
+      {front + "9" + Tabs(15) + "2", MapFormat::OldEditorCc2, {-1, -1}, 2, 9, true,
+       "runs of TABs count as one: 9 and 2 are fields 18 and 19"},
+      {front + "x\t 5\t-3", MapFormat::Cc3, {-1, -1}, -1, -1, false, "no field begins with a digit"},
+      {front + "40000", MapFormat::Cc2, {3, 5}, -25536, 5, true,
+       "a value read negative lowers the minimum; the maximum stays"},
+      {"e\t1", MapFormat::Cc3, {-1, -1}, -1, -1, false, "no elevation at all"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ElevationRange range = row.before;
+    bool found = false;
+    ScanElevationLine(row.line, row.format, range, found);
+    EXPECT_EQ(row.min, range.min);
+    EXPECT_EQ(row.max, range.max);
+    EXPECT_EQ(row.found, found);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // failure codes: 2 file not found, 3 path not found, 4 too many open
 // files, 5 access denied.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -153,9 +154,26 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
   }
 }
 
+namespace {
+
+// Whether the process `id` is running. A scratch name holds the number of
+// the process that writes it; a run between closing its scratch file and
+// moving it into place holds it no longer, but is still running.
+bool IsRunning(unsigned long id) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD status = 0;
+  const bool running = GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+}  // namespace
+
 void RemoveStaleScratch(const OutputPlace& place) {
   // A scratch file that a running program writes is open without leave to
-  // delete it, so that deleting fails for it: only a killed run's goes.
+  // delete it, so that deleting fails for it, and one whose process still
+  // runs is left alone: only a killed run's goes.
   const int kept = ScratchStemLength(place.path, '\\');
   int stemStart = 0;
   for (int i = 0; i < kept; ++i) {
@@ -171,6 +189,8 @@ void RemoveStaleScratch(const OutputPlace& place) {
         !IsScratchNameOf(found.cFileName, place.path + stemStart, kept - stemStart)) {
       continue;
     }
+    const unsigned long process = std::strtoul(found.cFileName + (kept - stemStart) + 1, nullptr, 10);
+    if (IsRunning(process)) continue;
     char name[kScratchNameSize];
     std::snprintf(name, sizeof name, "%.*s%s", stemStart, place.path, found.cFileName);
     DeleteFileA(name);
