@@ -145,6 +145,10 @@ TEST(TarselTable, AbortsWithoutDefinitions) {
        "using T\r\nerror in translation-table, value 0\r\n" + wrongSequence,
        {"line 4: the CC3 code is 0 where 1 is due", "separated by blanks"},
        "fields separated by blanks all read as code 0, due first"},
+      {"T\r\n&\r\nz\t0\t1\r\nx 3\t5\t1\td\r\n#\r\n",
+       "using T\r\nerror in translation-table, value 5\r\n" + wrongSequence,
+       {"line 4: the CC3 code is 5 where 1 is due", "codes 1 to 4 are missing"},
+       "a TAB-separated entry whose name holds a blank and a digit is not blank-separated"},
       {"T\r\n&\r\nz\t0\t1\r\n; roads follow\r\n#\r\n",
        "using T\r\nerror in translation-table, value 0\r\n" + wrongSequence,
        {"line 4: the CC3 code is 0 where 1 is due", "no code in its second field"},
@@ -764,9 +768,6 @@ TEST(TarselNames, TheWholeAnswerIsTheName) {
   }
 }
 
-// A table or a map that is not a regular file is refused at its opening,
-// at once, before MAP-CC2 is created: a FIFO would wait for a writer,
-// /dev/zero never ends, and neither can be read again from the start.
 // Names as a drag-and-drop or "Copy as path" types them. The name as typed
 // is tried first; only when it opens nothing and it is wholly in one pair
 // of single or double quotes (blanks around them aside) is what is inside
@@ -853,6 +854,9 @@ TEST(TarselNames, AnswersFilesInWindowsEncodings) {
   }
 }
 
+// A table or a map that is not a regular file is refused at its opening,
+// at once, before MAP-CC2 is created: a FIFO would wait for a writer,
+// /dev/zero never ends, and neither can be read again from the start.
 TEST(TarselFailure, NotARegularFile) {
   for (const SpecialFile& special : SpecialFiles()) {
     const std::string failure = "Runtime error 005 at 0001:" + special.platformError + ".\r\n";

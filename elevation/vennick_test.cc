@@ -405,6 +405,7 @@ TEST(Vennick, MalformedOrMissingAnswerEndsWithoutOutput) {
   const std::string endedMax = "the answers ended where the maximum was due";
   const Row rows[] = {
       {"12x\n", kAskMinimum, "\"12x\" is not a whole number", "a letter after the digits"},
+      {"1A\n", kAskMinimum, "\"1A\" is not a whole number", "a hexadecimal digit without the $"},
       {"1.5\n", kAskMinimum, "\"1.5\" is not", "a decimal point"},
       {"$\n", kAskMinimum, "\"$\" is not", "a lone $"},
       {"-\n", kAskMinimum, "\"-\" is not", "a lone sign"},

@@ -197,6 +197,10 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
       } else {
         EXPECT_LE(shown, before.size());
       }
+      // The explanation shows the run's own code.
+      char code[16];
+      std::snprintf(code, sizeof code, "(failure %03d)", fault.code);
+      EXPECT_NE(std::string::npos, result.errors.find(code)) << Visible(result.errors);
       const bool placed = ReplacedBefore(run.trace, run.hit, false);
       ExpectNothingLost(baseline, placed, result);
       // The explanation says whether the result is in place.
@@ -320,6 +324,35 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
     EXPECT_LT(closed, calls.size()) << "the scratch file was not closed after the folder's sync";
   }
   EXPECT_EQ(3, checked);
+}
+
+// A write of the output that makes no progress (the system reports 0
+// bytes written) is not made again for ever: the run ends with 101 at the
+// write, with no error number, and loses nothing.
+TEST(WriteWithoutProgress, FailsWith101) {
+  REQUIRE_TRACER();
+  const Scenario& scenario = kScenarios[0];
+  LogDirectory logs;
+  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  ASSERT_EQ(0, baseline.result.exitStatus);
+  const std::vector<TracedCall>& calls = baseline.trace.calls;
+  int scratch = -1;
+  size_t write = 0;
+  for (size_t i = baseline.trace.programStart; i < calls.size() && write == 0; ++i) {
+    if (calls[i].name == "openat" && calls[i].arguments.find("O_EXCL") != std::string::npos) {
+      scratch = calls[i].ResultNumber();
+    }
+    if (calls[i].name == "write" && scratch >= 0 && calls[i].Descriptor() == scratch) write = i;
+  }
+  ASSERT_NE(0u, write) << "the output was not written";
+  const TamperedRun run = RunTampered(baseline, write, "retval=0", logs.Path("nothing"));
+  ASSERT_NE(std::string::npos, run.hit);
+  EXPECT_EQ(101, run.result.exitStatus);
+  const std::string line = "Runtime error 101 at 0004:0000.\r\n";
+  ASSERT_GE(run.result.console.size(), line.size());
+  EXPECT_BYTES(line, run.result.console.substr(run.result.console.size() - line.size()));
+  ExpectNothingLost(baseline, false, run.result);
 }
 
 // Each input is opened once and read again from its first byte through the
@@ -522,6 +555,25 @@ TEST(ReplacedOutput, KeepsTheModeAndOwnerOfTheFileItReplaces) {
         }
       }
     }
+  }
+}
+
+// A new output gets the mode of a new file: 0666 less the umask.
+TEST(NewOutput, HasTheModeOfANewFile) {
+  for (const mode_t mask : {022, 077, 002}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    ProgramRun run{TARSEL_PATH, {{"table.txt", "t\r\n&\r\nn\t0\t5\td\r\n#\r\n"}, {"map.txt", kLargeCc2Map}},
+                   "table.txt\nmap.txt\nno\n", {}, ""};
+    mode_t saved = 0;
+    run.prepare = [&](const std::string&) { saved = umask(mask); };
+    struct stat status {};
+    run.examine = [&](const std::string& directory) {
+      umask(saved);
+      ASSERT_EQ(0, stat((directory + "/MAP-CC2").c_str(), &status));
+    };
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(0666 & ~mask, status.st_mode & 07777);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,54 @@ TEST(InterruptIgnoredByTheCaller, RunGoesOnAsAfterNohup) {
     EXPECT_BYTES(baseline.result.console, run.result.console);
     EXPECT_FILES(baseline.result.files, run.result.files);
   }
+}
+
+// Ctrl-C is the user's own: a run started with SIGINT ignored (as a shell
+// starts a job in the background) still ends on it, with 255.
+TEST(InterruptIgnoredByTheCaller, CtrlCStillEndsTheRun) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Wine turns Ctrl-C into a console event of its own";
+  ProgramRun run{VENNICK_PATH, {{"map.txt", kCc2Map}}, "map.txt\n", {}, vennick::kAskMinimum};
+  run.ignoredSignals = {SIGINT};
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(255, result.exitStatus);
+  EXPECT_EQ("", result.errors);
+  EXPECT_FILES((Files{{"map.txt", kCc2Map}}), result.files);
+}
+
+// The process of the program under test that works in `directory`, or 0.
+pid_t ProgramIn(const std::string& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", error) == directory) {
+      return static_cast<pid_t>(std::stoi(name));
+    }
+  }
+  return 0;
+}
+
+// Two ending signals that arrive together: the first one handled decides
+// the end. The program is stopped, gets SIGTERM and SIGHUP, and goes on;
+// the system hands it the lower-numbered SIGHUP first, so the run ends by
+// SIGHUP.
+TEST(TwoEndingSignals, TheFirstHandledDecidesTheEnd) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Wine turns only SIGINT into a console event";
+  ProgramRun run{VENNICK_PATH, {{"map.txt", kCc2Map}}, "map.txt\n", {}, ""};
+  run.alongsideAfter = vennick::kAskMinimum;
+  run.alongside = [](const std::string& directory, const std::function<void()>&) {
+    const pid_t program = ProgramIn(std::filesystem::canonical(directory).string());
+    ASSERT_NE(0, program);
+    ASSERT_EQ(0, kill(program, SIGSTOP));
+    ASSERT_EQ(0, kill(program, SIGTERM));
+    ASSERT_EQ(0, kill(program, SIGHUP));
+    ASSERT_EQ(0, kill(program, SIGCONT));
+  };
+  run.laterInput = "0\n";
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(1000 + SIGHUP, result.exitStatus);
+  EXPECT_EQ("", result.errors);
+  EXPECT_FILES((Files{{"map.txt", kCc2Map}}), result.files);
 }
 
 // A run of one program: its files, its answers and its fixed output name.

@@ -257,6 +257,9 @@ TEST(ProtectedOutput, ReadOnlyFileIsRefusedBeforeAnyWork) {
     EXPECT_EQ(5, result.exitStatus);
     EXPECT_BYTES(row.console, CollapseProgress(result.console));
     EXPECT_FILES(row.files, result.files);
+    // A file the user may read but not write: no advice to ask for reading.
+    ExpectExplained(result, {row.readOnly + ": the file or its disk is read-only (failure 005)"});
+    EXPECT_EQ(std::string::npos, result.errors.find("read access")) << result.errors;
   }
 }
 

@@ -42,6 +42,8 @@ std::vector<TypedName> TypedNameCases() {
       {Digits(255), Digits(255), Digits(79), true, "255 characters, the most an answer keeps"},
       {Digits(256), Digits(255), "", false,
        "256 characters name no file, though their first 255 do"},
+      {Digits(255) + "\x80" "x", Digits(255), "", false,
+       "257 characters whose 256th is a byte above 127 name no file either"},
       {"map\0.txt"s, "map", "", false, "a name holding NUL names no file"},
   };
 }

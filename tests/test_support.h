@@ -39,7 +39,7 @@ struct TypedName {
   const char* why;
 };
 
-// Names of 79, 80, 255 and 256 characters and one holding NUL.
+// Names of 79, 80, 255, 256 and 257 characters and one holding NUL.
 std::vector<TypedName> TypedNameCases();
 
 std::string ReadWhole(const std::string& path);

@@ -4,6 +4,7 @@
 // nothing there. The Wine workflow runs these on the Windows programs too.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/program_run.h"
@@ -91,6 +92,37 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
     const RunResult result = ::Run(ProgramRun{row.program, row.files, row.answers, {}, ""});
     EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(Lines(row.errors), result.errors);
+  }
+}
+
+// Every run-time failure's explanation shows the run's own code, the exit
+// status, in three digits.
+TEST(StandardError, EachFailureShowsItsOwnCode) {
+  const Files map = {{"map.txt", vennick::Cc2Map({"0", "10"})}};
+  struct Row {
+    Files files;
+    Prepare prepare;
+    std::string answers;
+    int exitStatus;
+    const char* why;
+  };
+  const Row rows[] = {
+      {map, {}, "nothing.txt\n", 2, "no such file"},
+      {map, {}, "nowhere/map.txt\n", 3, "no such folder"},
+      {map, MakeDirectory("maps"), "maps\n", 5, "a folder named as the map"},
+      {map, {}, std::string(256, 'm') + "\n", 2, "a name too long"},
+      {map, {}, std::string("ma\0p.txt\n", 9), 2, "a name holding NUL"},
+      {map, {}, "map.txt\n1O\n", 106, "not a whole number"},
+      {map, {}, "map.txt\n0\n", 106, "the answers ended at the maximum"},
+      {map, MakeDirectory("MAPE-CC2"), "map.txt\n0\n50\n", 5, "a folder under the output's name"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = ::Run(ProgramRun{VENNICK_PATH, row.files, row.answers, row.prepare, ""});
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    char code[16];
+    std::snprintf(code, sizeof code, "(failure %03d)", row.exitStatus);
+    ExpectExplained(result, {code});
   }
 }
 
