@@ -8,6 +8,21 @@
 
 namespace {
 
+// One row of the translation table.
+struct TranslationEntry {
+  ShortText name;         // field 1, first 20 characters
+  int16_t cc3Value = 0;   // field 2; always the entry's index
+  int16_t cc2Value = 0;   // field 3, the code that replaces the CC3 code
+  ShortText description;  // field 4, first 20 characters
+  int16_t used = 0;       // 1 once a lookup replaced a code by a different one
+};
+
+struct TranslationTable {
+  TranslationEntry entries[kTableSlots];
+  int16_t firstIndex = 0;  // the lowest valid CC3 code
+  int16_t lastIndex = -1;  // the last loaded entry
+};
+
 // Set by LoadTranslationTable, read by the lookups of the conversion run.
 TranslationTable translationTable;
 TextFile tableFile;  // open only while the table is loaded

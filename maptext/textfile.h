@@ -1,9 +1,11 @@
 // Text files: the console input and output and the files a program reads
 // and writes, byte for byte through a buffer, with a read-ahead view for
-// the line input above; the writing aside of an output that takes the place of an input; and the
-// ways a run ends (a failed operation, an interrupt, the normal end),
-// since every operation here ends the run when it fails. Every platform
-// call of both programs is made in textfile.cc and writeaside.cc.
+// the line input above; every output written aside and put in place when
+// complete; and the ways a run ends (a failed operation, an interrupt, a
+// refusal, the normal end), since every operation here ends the run when
+// it fails. The files' calls to the platform are made here and in
+// writeaside.cc; above, the console asks the platform only for its
+// conventions.
 #pragma once
 
 #include <cstddef>
