@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "converter/table.h"
-#include "maptext/textfile_test.h"
+#include "tests/textfile_test.h"
 #include "tests/tarsel_fixtures.h"
 
 namespace {

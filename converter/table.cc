@@ -8,6 +8,8 @@
 
 namespace {
 
+inline constexpr int kTableTextLength = 20;  // characters kept of a name or description
+
 // One row of the translation table.
 struct TranslationEntry {
   ShortText name;         // field 1, first 20 characters

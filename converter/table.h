@@ -8,7 +8,6 @@
 #include "maptext/console.h"
 
 inline constexpr int kTableSlots = 1001;   // CC3 codes 0 to 1000
-inline constexpr int kTableTextLength = 20;  // characters kept of a name or description
 
 // Asks whether to show the usage statistics, and shows them unless the
 // answer begins with n or N or is empty. A failed read does not come back.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "maptext/textfile_test.h"
+#include "tests/textfile_test.h"
 #include "tests/vennick_fixtures.h"
 
 namespace {

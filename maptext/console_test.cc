@@ -5,7 +5,7 @@
 
 #include "maptext/lineinput.h"
 
-#include "maptext/textfile_test.h"
+#include "tests/textfile_test.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

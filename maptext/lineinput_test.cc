@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maptext/textfile_test.h"
+#include "tests/textfile_test.h"
 
 using namespace std::string_literals;
 

@@ -6,7 +6,7 @@
 
 #include "maptext/lineinput.h"
 
-#include "maptext/textfile_test.h"
+#include "tests/textfile_test.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
-// End-to-end tests of the arguments: a lone --help or --version answers
-// and ends with 0, touching no file; every other way of starting a program
-// runs its dialogue exactly as without arguments.
+// End-to-end tests of the ways a program is started: a lone --help or
+// --version answers and ends with 0, touching no file; every other way of
+// starting a program runs its dialogue exactly as without arguments; a
+// program started without one of its standard streams neither hangs nor
+// reads its own output.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -12,6 +14,8 @@
 #include "converter/tarsel_usage.h"
 #include "elevation/vennick_usage.h"
 #include "tests/program_run.h"
+#include "tests/tarsel_fixtures.h"
+#include "tests/vennick_fixtures.h"
 
 namespace {
 
@@ -120,6 +124,68 @@ TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {
       EXPECT_FILES(plain.files, result.files);
       EXPECT_EQ("", result.errors);
     }
+  }
+}
+
+// Started without one of its standard streams, a program neither hangs
+// nor reads its own output: a closed console input reads as ended (the
+// file read from it is empty, which is refused), a closed console output
+// discards.
+TEST(ClosedStandardStreams, Cases) {
+  const std::string vennickMap = vennick::Cc2Map({"0", "10"});
+  const Files vennickFiles = {{"map.txt", vennickMap}};
+  const Files vennickCompleted = {
+      {"map.txt", vennickMap},
+      {"MAPE-CC2", "41" + vennick::Tabs(17) + "\r" + vennick::Cc2Element("0") + "\r" +
+                       vennick::Cc2Element("100") + "\r"}};
+  const Files tarselCompleted = tarsel::With(tarsel::kTableAndMap, "MAP-CC2", tarsel::kCc3Result);
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::vector<int> closed;
+    int exitStatus;
+    std::string console;  // byte for byte, or as a terminal shows it
+    Files left;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n", {0}, 1,
+       tarsel::kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n",
+       tarsel::kTableAndMap, "Tarsel, no console input"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n", {1}, 0, "", tarselCompleted,
+       "Tarsel, no console output: the run completes"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n", {0, 1}, 1, "",
+       tarsel::kTableAndMap, "Tarsel, neither"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n", {2}, 0,
+       tarsel::kBeforeHeader + tarsel::kCc3Conversion + tarsel::kClosing + tarsel::kStatistics,
+       tarselCompleted, "Tarsel, no standard error output"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n0\n100\n", {0}, 1,
+       vennick::kIntroduction + "aborting: no CC-header: \r\n", vennickFiles,
+       "Vennick, no console input"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n0\n100\n", {1}, 0, "", vennickCompleted,
+       "Vennick, no console output: the run completes"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n0\n100\n", {0, 1}, 1, "", vennickFiles,
+       "Vennick, neither"},
+      {VENNICK_PATH, vennickFiles, "map.txt\n0\n100\n", {2}, 0,
+       vennick::Completed(vennick::kCc2Found, 3, "0 - 10", "MAPE-CC2"), vennickCompleted,
+       "Vennick, no standard error output"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
+    // its own, so the Windows program would get a handle to that file
+    // rather than none.
+    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
+    ProgramRun run{row.program, row.files, row.answers, {}, ""};
+    run.closedStreams = row.closed;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(row.exitStatus, result.exitStatus);
+    // Tarsel's console is given byte for byte, counter steps and all.
+    const bool raw = row.console.find('\b') != std::string::npos;
+    EXPECT_BYTES(row.console, raw ? result.console : CollapseProgress(result.console));
+    EXPECT_FILES(row.left, result.files);
   }
 }
 

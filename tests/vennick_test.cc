@@ -529,48 +529,6 @@ TEST(Vennick, MapThatIsNotARegularFile) {
   }
 }
 
-// Started without one of its standard streams, the program neither hangs
-// nor reads its own output: a closed console input reads as ended, a
-// closed console output discards.
-TEST(Vennick, ClosedStandardStreams) {
-  const std::string map = Cc2Map({"0", "10"});
-  const Files completed = {
-      {"map.txt", map},
-      {"MAPE-CC2", "41" + Tabs(17) + "\r" + Cc2Element("0") + "\r" + Cc2Element("100") + "\r"}};
-  struct Row {
-    std::vector<int> closed;
-    int exitStatus;
-    std::string console;
-    Files left;
-    const char* why;
-  };
-  const Row rows[] = {
-      {{0}, 1, kIntroduction + "aborting: no CC-header: \r\n", {{"map.txt", map}},
-       "no console input: the map read from it is empty, which is refused"},
-      {{1}, 0, "", completed, "no console output: the run completes"},
-      {{0, 1}, 1, "", {{"map.txt", map}}, "neither"},
-      {{2}, 0, Completed(kCc2Found, 3, "0 - 10", "MAPE-CC2"), completed,
-       "no standard error output"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
-    // its own, so the Windows program would get a handle to that file
-    // rather than none.
-    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
-    ProgramRun run;
-    run.program = VENNICK_PATH;
-    run.files = {{"map.txt", map}};
-    run.input = "map.txt\n0\n100\n";
-    run.closedStreams = row.closed;
-    run.timeLimit = std::chrono::seconds(10);
-    const RunResult result = ::Run(run);
-    EXPECT_EQ(row.exitStatus, result.exitStatus);
-    EXPECT_BYTES(row.console, CollapseProgress(result.console));
-    EXPECT_FILES(row.left, result.files);
-  }
-}
-
 // The input named as the output file.
 TEST(Vennick, InputNamedAsOutput) {
   for (const InputAsOutput& row : InputNamedAsOutputRows()) {

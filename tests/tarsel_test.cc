@@ -917,46 +917,6 @@ TEST(TarselRun, TableAndMapThroughSymbolicLinks) {
   EXPECT_FILES(left, result.files);
 }
 
-// Started without one of its standard streams, the program neither hangs
-// nor reads its own output: a closed console input reads as ended, a
-// closed console output discards.
-TEST(TarselRun, ClosedStandardStreams) {
-  const std::string answers = "table.txt\nmap.txt\nyes\n";
-  const Files completed = With(kTableAndMap, "MAP-CC2", kCc3Result);
-  struct Row {
-    std::vector<int> closed;
-    int exitStatus;
-    std::string console;
-    Files left;
-    const char* why;
-  };
-  const Row rows[] = {
-      {{0}, 1, kIntroduction + "using \r\nerror: no definitions in file - aborting\r\n",
-       kTableAndMap, "no console input: the table read from it is empty, which is refused"},
-      {{1}, 0, "", completed, "no console output: the run completes"},
-      {{0, 1}, 1, "", kTableAndMap, "neither"},
-      {{2}, 0, kBeforeHeader + kCc3Conversion + kClosing + kStatistics, completed,
-       "no standard error output"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    // Wine's own start-up takes a closed descriptor 0 or 1 for a file of
-    // its own, so the Windows program would get a handle to that file
-    // rather than none.
-    if (RunsUnderWine() && row.closed != std::vector<int>{2}) continue;
-    ProgramRun run;
-    run.program = TARSEL_PATH;
-    run.files = kTableAndMap;
-    run.input = answers;
-    run.closedStreams = row.closed;
-    run.timeLimit = std::chrono::seconds(10);
-    const RunResult result = ::Run(run);
-    EXPECT_EQ(row.exitStatus, result.exitStatus);
-    EXPECT_BYTES(row.console, result.console);
-    EXPECT_FILES(row.left, result.files);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // The map file is MAP-CC2 itself.
 
