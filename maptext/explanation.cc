@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "maptext/text.h"
+
 namespace {
 
 // Rewrites a map's line ends as CR LF, both from LF and from CR alone.
@@ -15,14 +17,14 @@ constexpr const char* kPowerShellCrLf =
 // digits, {line}, {found}, {due}, {count} and {linetext} for the facts,
 // {last} for the code before {found}, {detail} and {owner} for a link and
 // its owner, and {endkeys} for the keys that end the console input.
-struct Text {
+struct Words {
   Cause cause;
   const char* what;
   const char* advice;  // empty for a warning of one line
   const char* windowsAdvice = nullptr;  // where Windows has other keys or tools
 };
 
-const Text kTexts[] = {
+const Words kTexts[] = {
     {Cause::NoSuchFile, "{name}: no such file (failure {code})",
      "check the name, and run {program} in the folder that holds the file or type its path"},
     {Cause::QuotedName, "{name}: no such file (failure {code})",
@@ -160,8 +162,8 @@ struct Builder {
   }
 };
 
-const Text& TextOf(Cause cause) {
-  for (const Text& text : kTexts) {
+const Words& TextOf(Cause cause) {
+  for (const Words& text : kTexts) {
     if (text.cause == cause) return text;
   }
   return kTexts[0];
@@ -205,7 +207,7 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
                          const OutputReport* outputs, int outputCount,
                          const UserConventions& conventions, char* out) {
   Builder builder{out};
-  const Text& text = TextOf(why.cause);
+  const Words& text = TextOf(why.cause);
   PutLine(builder, program, text.what, why, conventions);
   const bool ownAdvice = conventions.windows && text.windowsAdvice != nullptr;
   PutLine(builder, program, ownAdvice ? text.windowsAdvice : text.advice, why, conventions);
@@ -215,4 +217,9 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
     PutLine(builder, program, FateText(outputs[i]), fact, conventions);
   }
   return builder.size;
+}
+
+Cause CauseOfMissingName(std::string_view name) {
+  if (!InsideQuotes(name).empty()) return Cause::QuotedName;
+  return HasBlankAround(name) ? Cause::BlankAroundName : Cause::NoSuchFile;
 }

@@ -99,6 +99,12 @@ struct Explanation {
 
 inline constexpr size_t kMaxExplanation = 1024;  // bytes of a formatted explanation
 
+// The cause an explanation gives for the file `name` that the system says
+// is not there: a name wholly in quotes (blanks around them aside) that
+// named no file either way, or one with a blank at an end, is most likely
+// not what was meant; otherwise NoSuchFile.
+Cause CauseOfMissingName(std::string_view name);
+
 // The explanation (or warning) `why` of `program`, followed by a line for
 // each of the `outputCount` outputs of `outputs`, each line begun with the
 // program's name and ended as `conventions` say, into `out` (room for

@@ -1,6 +1,6 @@
-// Text files, their buffers and the ways a run ends. The
-// platform's calls are made through platform.h; everything here is the
-// same on every system.
+// Text files: opening, reading, writing, putting outputs in place and
+// closing, and the normal ends of a run. The platform's calls are made
+// through platform.h; everything here is the same on every system.
 #include "maptext/textfile.h"
 
 #include <chrono>
@@ -9,117 +9,13 @@
 #include "maptext/platform.h"
 #include "maptext/writeaside.h"
 
-TextFile consoleInput;
-TextFile consoleOutput;
-
 namespace {
-
-// The program's name, set by OpenConsoleFiles, and its error stream.
-std::string_view programName;
-platform::Handle errorOutput = -1;
 
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 std::chrono::steady_clock::time_point lastConsoleShow;
 
-// The outputs that the run began, for the explanations.
-const TextFile* outputsOfRun[kMaxOutputReports] = {};
-int outputsOfRunCount = 0;
-
 // A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
-
-// A name as a C string for the platform.
-using PlatformName = char[kMaxTextLength + 1];
-
-// The name of `file` as a C string for the platform.
-void PlatformNameOf(const TextFile& file, PlatformName& platformName) {
-  std::memcpy(platformName, file.name.chars, file.name.length);
-  platformName[file.name.length] = '\0';
-}
-
-// Whether `file` is an output whose place the platform has found.
-bool HasPlace(const TextFile& file) {
-  return file.role == FileRole::File && file.place.path[0] != '\0';
-}
-
-// The cause of a failure to create or put in place the output `file` that
-// the platform's cause `cause` leaves vague: a missing file or folder is
-// the folder that a link leads into, or the folder of the run itself, gone
-// since the run began; a refused place says why.
-Cause OutputCause(const TextFile& file, Cause cause, Explanation& why) {
-  switch (file.place.refusal) {
-    case PlaceRefusal::OthersLink: why.detail = file.place.path; why.owner = file.place.ownerName; return Cause::OthersLink;
-    case PlaceRefusal::OthersFile: why.owner = file.place.ownerName; return Cause::OthersFile;
-    case PlaceRefusal::Unchangeable: return Cause::Unchangeable;
-    case PlaceRefusal::None: break;
-  }
-  if (cause != Cause::NoSuchFile && cause != Cause::NoSuchFolder) return cause;
-  if (View(file.name) == std::string_view(file.place.path)) return Cause::FolderGone;
-  why.detail = file.place.path;
-  return Cause::LinkToMissingFolder;
-}
-
-// Ends the run after the platform's error `error`, met at `site` with
-// `file`: its code, and the explanation that the file tells.
-[[noreturn]] void FailWithError(int error, FailureSite site, const TextFile& file) {
-  PlatformName name;
-  PlatformNameOf(file, name);
-  const char* platformName = file.role == FileRole::File ? name : nullptr;
-  const bool output = site == FailureSite::CreateForWriting || site == FailureSite::Replacing ||
-                      (file.mode == FileMode::Writing && file.role == FileRole::File);
-  Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
-                  NameOf(file)};
-  if (output && HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
-  // A name in quotes that named no file either way, or one with a blank
-  // at an end, is most likely not what was meant.
-  if (why.cause == Cause::NoSuchFile && !InsideQuotes(View(file.name)).empty()) {
-    why.cause = Cause::QuotedName;
-  } else if (why.cause == Cause::NoSuchFile && HasBlankAround(View(file.name))) {
-    why.cause = Cause::BlankAroundName;
-  }
-  ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
-}
-
-// Moves past the first `done` bytes collected in `file`.
-void DropWritten(TextFile& file, int done) {
-  std::memmove(file.buffer, file.buffer + done, static_cast<size_t>(file.count - done));
-  file.count -= done;
-}
-
-// Writes the bytes collected in `file`, continuing after partial writes,
-// and drops them. Gives the platform's error, or -1 for a write that made
-// no progress. An interrupt stops it, also between the parts of a write
-// that the console holds up; the bytes not yet out then stay, so that the
-// way out shows each byte once at most.
-int WriteCollected(TextFile& file) {
-  int error = 0;
-  int done = 0;
-  while (done < file.count && error == 0 && !platform::Interrupted()) {
-    int written = 0;
-    error = platform::Write(file.handle, file.buffer + done, file.count - done, written);
-    if (error == 0 && written <= 0) error = -1;
-    if (error == 0) done += written;
-  }
-  DropWritten(file, platform::Interrupted() ? done : file.count);
-  return error;
-}
-
-// Shows what the console output holds, ignoring failures, on the way out
-// of a failure.
-void ShowConsoleOutputAsFarAsPossible() { WriteCollected(consoleOutput); }
-
-[[noreturn]] void EndOnInterrupt() {
-  // A console output that no longer drains must not hold up the end: what
-  // it takes at once is shown, the rest dropped.
-  for (int written = 1; consoleOutput.count > 0 && written > 0;) {
-    written = 0;
-    platform::WriteWithoutWaiting(consoleOutput.handle, consoleOutput.buffer,
-                                  consoleOutput.count, written);
-    DropWritten(consoleOutput, written);
-  }
-  DropOutputsAside();
-  platform::ExitInterrupted(kExitInterrupted);
-}
 
 // Writes out the bytes collected in `file`.
 void WriteOut(TextFile& file) {
@@ -295,15 +191,15 @@ void MarkClosed(TextFile& file) {
 }  // namespace
 
 void OpenConsoleFiles(std::string_view name) {
-  programName = name;
   consoleInput.mode = FileMode::Reading;
   consoleInput.role = FileRole::ConsoleInput;
   consoleOutput.mode = FileMode::Writing;
   consoleOutput.role = FileRole::ConsoleOutput;
   lastConsoleShow = std::chrono::steady_clock::now();
-  if (const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput)) {
-    FailWithError(error, FailureSite::Reading, consoleInput);
-  }
+  platform::Handle errorOutput = -1;
+  const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput);
+  StartEndings(name, errorOutput);
+  if (error != 0) FailWithError(error, FailureSite::Reading, consoleInput);
   // Answers can come from a file, which an output must not empty either.
   RememberInput(platform::IdentityOf(consoleInput.handle));
 }
@@ -387,7 +283,7 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   }
   file.replacesInput = file.place.exists && IsInputOfThisRun(file.place.identity);
   file.fate = OutputFate::AsItWas;
-  if (outputsOfRunCount < kMaxOutputReports) outputsOfRun[outputsOfRunCount++] = &file;
+  NoteOutputOfRun(file);
   FinishOpening(file, FileMode::Writing);
 }
 
@@ -454,16 +350,6 @@ char ReadChar(TextFile& file) {
   return static_cast<char>(source.buffer[source.position++]);
 }
 
-bool ReadsConsoleInput(const TextFile& file) {
-  return file.readsConsole || file.role == FileRole::ConsoleInput;
-}
-
-std::string_view NameOf(const TextFile& file) {
-  if (ReadsConsoleInput(file)) return "the console input";
-  if (file.role == FileRole::ConsoleOutput) return "the console output";
-  return View(file.name);
-}
-
 void WriteText(TextFile& file, std::string_view text, int16_t width) {
   PutBlanks(file, width, static_cast<int>(text.size()));
   PutBytes(file, text.data(), static_cast<int>(text.size()));
@@ -497,52 +383,6 @@ void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
   }
 }
 
-void CheckInterrupt() {
-  if (platform::Interrupted()) EndOnInterrupt();
-}
-
-namespace {
-
-// Writes `why` and the lines of `outputCount` outputs to the error stream,
-// ignoring failures: the words must not change how the run ends.
-void WriteToErrorStream(const Explanation& why, const OutputReport* outputs, int outputCount) {
-  char text[kMaxExplanation];
-  const size_t size = FormatExplanation(programName, why, outputs, outputCount,
-                                        platform::Conventions(), text);
-  int written = 0;
-  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
-                  static_cast<int>(size), written);
-}
-
-// Writes the explanation `why`, with what became of each output the run
-// began, to the error stream.
-void WriteExplanation(const Explanation& why) {
-  OutputReport outputs[kMaxOutputReports];
-  for (int i = 0; i < outputsOfRunCount; ++i) {
-    const TextFile& output = *outputsOfRun[i];
-    outputs[i] = {NameOf(output), output.fate, output.place.exists};
-  }
-  WriteToErrorStream(why, outputs, outputsOfRunCount);
-}
-
-}  // namespace
-
-void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explanation why) {
-  // An interrupt is an interrupt wherever it came: also when it broke off
-  // the operation that failed (an opening that waited, a write).
-  CheckInterrupt();
-  DropOutputsAside();
-  // A failure of the console output itself must not come back here.
-  consoleOutput.mode = FileMode::Writing;
-  ShowConsoleOutputAsFarAsPossible();
-  char line[kFailureLineLength];
-  PutBytes(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
-  ShowConsoleOutputAsFarAsPossible();
-  why.code = code;
-  WriteExplanation(why);
-  platform::Exit(code);
-}
-
 void EndProgram() {
   WriteOut(consoleOutput);
   DropOutputsAside();
@@ -568,5 +408,5 @@ Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
 
 void Warn(const Explanation& why) {
   WriteOut(consoleOutput);
-  WriteToErrorStream(why, nullptr, 0);
+  WriteWords(why);
 }

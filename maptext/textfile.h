@@ -12,47 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "maptext/explanation.h"
-#include "maptext/platform_types.h"
-#include "maptext/status.h"
-#include "maptext/text.h"
-
-enum class FileMode : uint8_t { Closed, Reading, Writing };
-
-// What a text file stands for. The console input is read through the
-// platform's console wait; the console output is shown at once and kept
-// current during a long pass.
-enum class FileRole : uint8_t { File, ConsoleInput, ConsoleOutput };
-
-// A text file variable. Reads and writes go through `buffer`, so one
-// character costs no platform call.
-struct TextFile {
-  ShortText name;                    // as opened
-  FileMode mode = FileMode::Closed;
-  FileRole role = FileRole::File;    // set by OpenConsoleFiles for the console files
-
-  // The text-file layer's own, from here on: code above reads and writes
-  // a file only through the routines below.
-  platform::Handle handle = -1;      // the platform's handle or descriptor
-  bool readsConsole = false;         // opened with an empty name: reads the console input
-  bool answersEnded = false;         // ... because the console input had ended where the name was due
-  bool platformEnded = false;        // the platform reported the end; never read again
-  bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
-  char scratchName[kScratchNameSize] = {};  // while writing: the file written, until put in place
-  OutputPlace place;                 // writing: where the result goes
-  bool replacesInput = false;        // writing: the result takes the place of a file the run read
-  OutputFate fate = OutputFate::AsItWas;  // an output: what has become of it so far
-  int count = 0;                     // bytes in `buffer`
-  int position = 0;                  // next byte of `buffer` to read
-  int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
-  unsigned char buffer[kFileBufferSize];
-};
-
-// The console input (standard input) and the console output (standard
-// output), open for the whole run: opened by OpenConsoleFiles, read and
-// written by every part of both programs.
-extern TextFile consoleInput;
-extern TextFile consoleOutput;
+#include "maptext/endings.h"
+#include "maptext/filebuffer.h"
 
 // Opens the console files (the null device in place of a closed one) and
 // sets up the handling of interrupts. Called once, at the start of a
@@ -125,14 +86,6 @@ std::string_view PendingText(TextFile& file);
 // Moves past the first `count` characters that PendingText gave.
 void ConsumeText(TextFile& file, size_t count);
 
-// True when `file` reads the console input: it was opened with an empty
-// name, or it is the console input itself.
-bool ReadsConsoleInput(const TextFile& file);
-
-// What the explanations call `file`: its name as typed, or "the console
-// input" or "the console output".
-std::string_view NameOf(const TextFile& file);
-
 // Output with a minimum width: the item is right-aligned after blanks when
 // it is shorter than `width`. A failed write does not come back.
 void WriteText(TextFile& file, std::string_view text, int16_t width = 0);
@@ -151,20 +104,6 @@ char* LendOutputRoom(TextFile& file, char* spare, size_t size);
 // right after them. Nothing else may be written to `file` between the two
 // calls. A failed write does not come back.
 void CommitOutputRoom(TextFile& file, const char* room, size_t used);
-
-// Ends the program when the user has interrupted it: with status 255 after
-// Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
-// written so far is shown as far as the console takes it at once, outputs
-// written aside are removed, the program's other files are left as after a
-// run-time failure. A long pass calls this between lines.
-void CheckInterrupt();
-
-// Shows pending console output, writes the run-time failure line, writes
-// the explanation `why` (its code set to `code`) to the error stream and
-// ends the program with `code`; outputs written aside are removed, the
-// program's other files are left as they are.
-[[noreturn]] void ReportRunTimeFailure(int code, FailureSite site, int platformError,
-                                       Explanation why);
 
 // Shows pending console output and ends the program with status 0, the
 // normal end; outputs not put in place by now are removed.
