@@ -1,9 +1,11 @@
 // The operating-system boundary of the text-file layer: the few calls that
-// textfile.cc and writeaside.cc need, implemented once for POSIX systems
-// (platform_posix.cc) and once for Windows (platform_windows.cc for files,
-// platform_windows_console.cc for the console). Above those two only the
-// console dialogue includes this, for two conventions of the system (names
-// in quotes, "/?"); the fuzz targets put a platform of their own behind it.
+// the text files (textfile.cc, endings.cc, filebuffer.cc) and writeaside.cc
+// need, implemented once for POSIX systems (platform_posix.cc for files,
+// platform_posix_console.cc for the console and the process) and once for
+// Windows (platform_windows.cc, platform_windows_console.cc). Above them
+// only the console dialogue includes this, for the conventions of the
+// system (names in quotes, "/?", the words for Windows users); the fuzz
+// targets put a platform of their own behind it.
 #pragma once
 
 #include <string_view>
