@@ -40,8 +40,8 @@ bool ReadTextLine(TextFile& file, ShortText& line) {
 
 void ReadFirstLine(TextFile& file, ShortText& line) {
   // Reading from the console goes on after this line, so its end is
-  // passed over; a file is closed and opened again instead, and the rest
-  // of a long line (all of an LF-ended file) need not be read.
+  // passed over; a file is read again from its first byte instead, and the
+  // rest of a long line (all of an LF-ended file) need not be read.
   TakeLineStart(file, line);
   if (ReadsConsoleInput(file)) SkipLineEnd(file);
 }

@@ -14,8 +14,8 @@ bool ReadTextLine(TextFile& file, ShortText& line);
 
 // The first line of `file` as ReadTextLine gives it, for a test of its
 // start. When `file` is not the console input, the characters after the
-// 255 kept are not read, as the file is closed and opened again from its
-// first byte after the test. A failed read does not come back.
+// 255 kept are not read, as the file is read again from its first byte
+// after the test (RewindText). A failed read does not come back.
 void ReadFirstLine(TextFile& file, ShortText& line);
 
 // The end of a line as the standard line input skips it: moves past the
