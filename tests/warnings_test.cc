@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/program_run.h"
@@ -124,6 +125,24 @@ TEST(StandardError, EachFailureShowsItsOwnCode) {
     std::snprintf(code, sizeof code, "(failure %03d)", row.exitStatus);
     ExpectExplained(result, {code});
   }
+}
+
+// An empty name reads that file from the console: at a terminal the user
+// is told how to end it, at once; with piped answers nothing is said.
+TEST(StandardError, EmptyNameAtATerminalSaysHowToEndTheFile) {
+  if (RunsUnderWine() || std::system("command -v script >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs script(1) to give the program a terminal, natively";
+  }
+  const std::string hint = "Vennick: reading the map from the console; end it with Ctrl-D";
+  // script(1) runs the program on a terminal of its own, its standard
+  // error included, and ends the terminal's input when its own ends.
+  ProgramRun atTerminal{VENNICK_PATH, {}, "\n", {}, ""};
+  atTerminal.prefix = {"script", "-qe", "/dev/null", "-c"};
+  const RunResult result = ::Run(atTerminal);
+  EXPECT_NE(std::string::npos, result.console.find(hint)) << Visible(result.console);
+  const RunResult piped = ::Run(ProgramRun{VENNICK_PATH, {}, "\n", {}, ""});
+  EXPECT_EQ(std::string::npos, piped.errors.find("reading the map")) << Visible(piped.errors);
+  EXPECT_EQ(1, piped.exitStatus);
 }
 
 }  // namespace
