@@ -248,11 +248,7 @@ void CopyTail(MapFormat format, ShortText& line) {
   WriteText(consoleOutput, "end of input file...");
 }
 
-
-
-
 }  // namespace
-
 
 size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
                           char* out, LineWrecks& wrecks) {
@@ -281,7 +277,7 @@ size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTe
 void WarnOfWrecks() {
   if (wrecks.total == 0) return;
   // The first few codes with their counts: "5 (40 times), 1200 (once)".
-  static char list[256];
+  char list[256];
   size_t length = 0;
   for (int i = 0; i < wrecks.shown; ++i) {
     if (i > 0) Append(list, length, sizeof list, ", ");

@@ -15,7 +15,8 @@ platform::Handle errorOutput = -1;
 const TextFile* outputsOfRun[kMaxOutputReports] = {};
 int outputsOfRunCount = 0;
 
-// Whether `file` is an output whose place the platform has found.
+// Whether `file` is an output whose place the platform has looked up: only
+// an output has one, as every opening starts without.
 bool HasPlace(const TextFile& file) {
   return file.role == FileRole::File && file.place.path[0] != '\0';
 }
@@ -83,11 +84,9 @@ void FailWithError(int error, FailureSite site, const TextFile& file) {
   PlatformName name;
   PlatformNameOf(file, name);
   const char* platformName = file.role == FileRole::File ? name : nullptr;
-  const bool output = site == FailureSite::CreateForWriting || site == FailureSite::Replacing ||
-                      (file.mode == FileMode::Writing && file.role == FileRole::File);
   Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
                   NameOf(file)};
-  if (output && HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
+  if (HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
   if (why.cause == Cause::NoSuchFile) why.cause = CauseOfMissingName(View(file.name));
   ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
 }

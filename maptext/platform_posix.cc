@@ -33,7 +33,6 @@ int RefusalOf(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
-
 // The folder that holds `path`, into `folder`.
 void FolderOf(const char* path, char (&folder)[kPlacePathSize]) {
   const char* slash = std::strrchr(path, '/');
@@ -75,7 +74,7 @@ int Trust(const char* path, uid_t owner, bool& trusted) {
   return 0;
 }
 
-// Refuses the entry `path` of the user `owner` for `refusal`.
+// Refuses the entry in `place.path` of the user `owner` for `refusal`.
 int RefusePlace(OutputPlace& place, PlaceRefusal refusal, uid_t owner) {
   place.refusal = refusal;
   OwnerNameOf(owner, place.ownerName);
@@ -186,7 +185,10 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   bool trusted = false;
   if (const int error = Trust(place.path, status.st_uid, trusted)) return error;
   if (!trusted) return RefusePlace(place, PlaceRefusal::OthersFile, status.st_uid);
-  if (MarkedUnchangeable(place.path)) return RefusePlace(place, PlaceRefusal::Unchangeable, status.st_uid);
+  if (MarkedUnchangeable(place.path)) {
+    place.refusal = PlaceRefusal::Unchangeable;
+    return EACCES;
+  }
   // The result would take the place of a file that the user keeps from
   // being written.
   if (access(place.path, W_OK) != 0) return errno;

@@ -144,7 +144,9 @@ void StartOpening(TextFile& file, const ShortText& name, PlatformName& platformN
   file.position = 0;
   file.platformEnded = false;
   file.readsConsole = false;
+  file.answersEnded = false;
   file.scratchName[0] = '\0';
+  file.place = {};
 }
 
 void FinishOpening(TextFile& file, FileMode mode) {
