@@ -36,11 +36,9 @@ int16_t AskInteger(std::string_view prompt, std::string_view what) {
   return value;
 }
 
-// Puts the rescaled value of the elevation field `field`, whose number is
-// `value`, at `out` when the field counts; gives the place after it.
-char* PutRescaledField(char* out, std::string_view field, int16_t value,
-                       const Rescaling& rescaling, RescaledTexts& texts) {
-  if (!IsElevationField(field)) return out;
+// Puts the text of the rescaled `value` at `out`; gives the place after it.
+char* PutRescaledText(char* out, int16_t value, const Rescaling& rescaling,
+                      RescaledTexts& texts) {
   ElevationText& text = texts.texts[static_cast<uint16_t>(value)];
   if (text.length == 0) {
     text.length = static_cast<uint8_t>(FormatInteger(
@@ -85,10 +83,17 @@ size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTe
   char* const start = out;
   size_t position = 0;
   out = PutCopiedFields(out, line, position);
+  // Mostly every elevation field is digits, and they are read together.
+  int16_t values[kElevationFields];
+  const bool allDigits = TakeDigitFields(line, position, last - kFirstElevationField + 1, values);
   for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    int16_t value = 0;
-    const std::string_view field = NextNumberField(line, position, value);
-    out = PutRescaledField(out, field, value, rescaling, texts);
+    if (allDigits) {
+      out = PutRescaledText(out, values[k - kFirstElevationField], rescaling, texts);
+    } else {
+      int16_t value = 0;
+      const std::string_view field = NextNumberField(line, position, value);
+      if (IsElevationField(field)) out = PutRescaledText(out, value, rescaling, texts);
+    }
     if (k < last) *out++ = kTab;
   }
   out += PutMapLineEnd(rescaling.outputFormat, out);

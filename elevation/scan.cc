@@ -35,16 +35,21 @@ void Widen(ElevationRange& range, int16_t value) {
 
 void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
                        bool& found) {
-  // Fields 1 to 17 are passed over; the elevations follow in one scan.
+  // Fields 1 to 17 are passed over; the elevations follow in one scan,
+  // read together when every one of them is digits, as mostly.
   const int16_t last = LastElevationField(format);
   size_t position = SkipFields(line, kFirstElevationField - 1);
+  int16_t values[kElevationFields];
+  const bool allDigits = TakeDigitFields(line, position, last - kFirstElevationField + 1, values);
   for (int16_t k = kFirstElevationField; k <= last; ++k) {
     int16_t value = 0;
-    const std::string_view field = NextNumberField(line, position, value);
-    if (IsElevationField(field)) {
-      Widen(range, value);
-      found = true;
+    if (allDigits) {
+      value = values[k - kFirstElevationField];
+    } else if (!IsElevationField(NextNumberField(line, position, value))) {
+      continue;
     }
+    Widen(range, value);
+    found = true;
   }
 }
 

@@ -3,8 +3,9 @@
 // the line has fewer), and a field number below 1 leaves the field alone.
 // NextNumberField, field after field, gives what NextField and
 // ParseLooseInt give, and so does NumberFieldAhead where it takes a field;
-// ShortFieldAhead gives what NextField gives where it takes a field;
-// EndOfPlainFields gives what a walk with NextField finds.
+// ShortFieldAhead gives what NextField gives where it takes a field; EndOfPlainFields gives what a walk with NextField finds;
+// TakeDigitFields takes fields just where a walk with NextNumberField finds
+// them digits after single TABs, and gives the same numbers.
 #include <string>
 #include <vector>
 
@@ -27,6 +28,23 @@ size_t PlainFieldsEnd(std::string_view line, int count) {
     if (k < count) ++position;
   }
   return position;
+}
+
+// Whether the `count` fields after the TAB at `from` each stand after a
+// single TAB and are one to seven digits, the last followed by a TAB or the
+// end of the line, found the plain way; `end` is where the last ends.
+bool DigitFieldsFollow(std::string_view line, size_t from, int count, size_t& end) {
+  size_t position = from;
+  for (int k = 0; k < count; ++k) {
+    if (position >= line.size() || line[position] != kTab) return false;
+    const size_t start = position + 1;
+    const std::string_view field = NextField(line, position);
+    if (field.empty() || field.size() > 7 || field.data() != line.data() + start) return false;
+    if (field.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  }
+  if (position < line.size() && line[position] != kTab) return false;
+  end = position;
+  return true;
 }
 
 }  // namespace
@@ -91,6 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int count = 1; count <= 20; ++count) {
     FUZZ_CHECK(EndOfPlainFields(exact, count) == PlainFieldsEnd(exact, count));
+  }
+  for (size_t from = 0; from < exact.size(); ++from) {
+    if (exact[from] != kTab) continue;
+    for (int count = 1; count <= 16; ++count) {
+      size_t position = from;
+      int16_t values[16] = {};
+      size_t end = 0;
+      const bool taken = TakeDigitFields(exact, position, count, values);
+      FUZZ_CHECK(taken == (exact.size() >= 8 && DigitFieldsFollow(exact, from, count, end)));
+      if (!taken) {
+        FUZZ_CHECK(position == from);
+        continue;
+      }
+      FUZZ_CHECK(position == end);
+      size_t plainPosition = from;
+      for (int k = 0; k < count; ++k) {
+        int16_t value = 0;
+        NextNumberField(exact, plainPosition, value);
+        FUZZ_CHECK(value == values[k]);
+      }
+    }
   }
   const ShortText before = Text("left alone");
   ShortText field = before;

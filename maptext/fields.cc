@@ -70,6 +70,51 @@ size_t EndOfPlainFields(std::string_view line, int count) {
   return tabs == count - 1 && !afterTab ? line.size() : std::string_view::npos;
 }
 
+bool TakeDigitFields(std::string_view line, size_t& position, int count, int16_t* values) {
+  const size_t size = line.size();
+  if (size < 8 || position >= size || line[position] != kTab) return false;
+  size_t at = position;  // at a TAB, and a field follows
+  for (int k = 0; k < count;) {
+    const size_t start = at + 1;
+    uint64_t word = 0;
+    uint64_t lineEnd = 0;  // the mark of the byte past the end of the line
+    if (start + 8 <= size) [[likely]] {
+      word = LoadWord(line.data() + start);
+    } else if (start < size) {
+      // The last eight characters moved down to the field: the bytes past
+      // the end of the line are zero.
+      word = LoadWord(line.data() + size - 8) >> (8 * (start + 8 - size));
+      lineEnd = uint64_t{0x80} << (8 * (size - start));
+    } else {
+      return false;
+    }
+    // The walk from field to field waits only for where each field ends:
+    // the first character whose bit 5 is clear, as in a TAB and in no
+    // digit. That the fields are digits, each followed by a TAB or the end
+    // of the line, is checked for the whole word beside it.
+    const uint64_t stops = ~word << 2 & kMarkBits;
+    const uint64_t fit = DigitMarks(word) | MarksOf(word, kTab) | lineEnd;
+    const uint64_t firstUpTo = (stops ^ (stops - 1)) & kMarkBits;  // up to its end
+    const int length = FirstMarked(stops);
+    if (length == 0 || length == 8 || (fit & firstUpTo) != firstUpTo) return false;
+    values[k++] = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+    at = start + static_cast<size_t>(length);
+    // The next field, when it ends in the same word.
+    const uint64_t rest = stops & (stops - 1);
+    const uint64_t secondUpTo = (rest ^ (rest - 1)) & kMarkBits;
+    const int second = FirstMarked(rest);
+    if (k == count || (firstUpTo & lineEnd) != 0 || rest == 0 || second == length + 1 ||
+        (fit & secondUpTo) != secondUpTo) {
+      continue;
+    }
+    values[k++] = static_cast<int16_t>(
+        static_cast<uint16_t>(DigitsValue(word >> (8 * (length + 1)), second - length - 1)));
+    at = start + static_cast<size_t>(second);
+  }
+  position = at;
+  return true;
+}
+
 int16_t ParseLooseInt(std::string_view text) {
   uint16_t value = 0;
   bool negative = false;

@@ -106,6 +106,16 @@ inline bool NumberFieldAhead(std::string_view line, size_t& position, int16_t& v
 // hold them; npos otherwise.
 size_t EndOfPlainFields(std::string_view line, int count);
 
+// The numbers of the `count` fields of `line` that follow the TAB at
+// `position`, when each stands after a single TAB and is one to seven
+// digits, and the last is followed by a TAB or the end of the line: into
+// `values` in order, with `position` moved past the last, as `count` calls
+// of NextNumberField move it, and true. Otherwise false, with `position` as
+// it was; a line of fewer than eight characters always gives false. Two
+// short fields are read from one word, so that each field does not wait for
+// the end of the one before.
+bool TakeDigitFields(std::string_view line, size_t& position, int count, int16_t* values);
+
 inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
 
 // The decimal text of `value`: "-" before the digits of a negative value,

@@ -180,6 +180,60 @@ TEST(NumberFieldAhead, TakesTheCommonFieldAndLeavesTheRest) {
   }
 }
 
+TEST(TakeDigitFields, TakesFieldsOfDigitsTogetherAsNextNumberFieldDoes) {
+  std::string sixteen = "K1";  // sixteen elevations end the line
+  for (int i = 0; i < 16; ++i) sixteen += "\t" + std::to_string(100 + 7 * i);
+  std::string wide = "K";  // 255 characters: 31 fields of seven digits, one of five
+  for (int i = 0; i < 31; ++i) wide += "\t1234567";
+  wide += "\t12345";
+  struct Row { std::string line; size_t from; int count; bool taken; size_t end; const char* why; };
+  const Row rows[] = {
+      {sixteen, 2, 16, true, sixteen.size(), "sixteen fields, two in each word"},
+      {sixteen + "\tx", 2, 16, true, sixteen.size(), "a field that is no number after them"},
+      {sixteen + "\t", 2, 16, true, sixteen.size(), "a TAB after the last"},
+      {"K\t1\t22\t333\t4444\t55555\t666666\t1234567", 1, 7, true, 36, "one to seven digits"},
+      {"K\t1\t2\t3\t4\t5\t6\t7\t8\t9", 1, 9, true, 19, "fields of one digit"},
+      {"K\t00065536\t1", 1, 1, false, 1, "eight digits"},
+      {"AB1\t12\t34", 3, 2, true, 9, "the last two fields in the line's last word"},
+      {"AB1\t1\t23", 3, 2, true, 8, "a line of eight characters"},
+      {"AB\t1\t23", 2, 2, false, 2, "a line of seven characters"},
+      {"AB1\t12\t34", 3, 3, false, 3, "fewer fields than asked"},
+      {"AB1\t12\t", 3, 2, false, 3, "an empty last field"},
+      {"AB1\t12\t\t34\t56", 3, 2, false, 3, "two TABs in a row"},
+      {"AB1\t\t12\t34\t56", 3, 1, false, 3, "two TABs first"},
+      {"AB1\t12\t34\t56", 2, 1, false, 2, "not at a TAB"},
+      {"AB1\t12-\t345678", 3, 1, false, 3, "a minus sign after the digits"},
+      {"AB1\t-12\t345678", 3, 1, false, 3, "a minus sign before"},
+      {"AB1\t1 2\t345678", 3, 1, false, 3, "a blank inside"},
+      {"AB1\t12\t3A\t345678", 3, 2, false, 3, "a letter in the second field of a word"},
+      {"AB1\t12\n34\t5678", 3, 2, false, 3, "an LF after a field"},
+      {"AB1\t12\r\t345678", 3, 1, false, 3, "a CR after the digits"},
+      {"AB1\t1\0\t345678"s, 3, 1, false, 3, "a zero byte after the digits"},
+      {"AB1\t1\xb9\t345678", 3, 1, false, 3, "a byte above 127"},
+      {wide, 1, 32, true, 255, "a line of 255 characters"},
+      {wide, 1, 33, false, 1, "one field more than it has"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // A copy of just the line's size, so that a read past its end is seen
+    // by the address sanitizer.
+    const std::vector<char> copy(row.line.begin(), row.line.end());
+    const std::string_view line(copy.data(), copy.size());
+    size_t position = row.from;
+    int16_t values[40] = {};
+    ASSERT_EQ(row.taken, TakeDigitFields(line, position, row.count, values));
+    EXPECT_EQ(row.end, position);
+    if (!row.taken) continue;
+    size_t plainPosition = row.from;
+    for (int k = 0; k < row.count; ++k) {
+      int16_t plainValue = 0;
+      NextNumberField(line, plainPosition, plainValue);
+      EXPECT_EQ(plainValue, values[k]) << "field " << k + 1;
+    }
+    EXPECT_EQ(plainPosition, position);
+  }
+}
+
 TEST(EndOfPlainFields, Cases) {
   struct Row { std::string line; int count; size_t end; const char* why; };
   const size_t none = std::string_view::npos;

@@ -33,6 +33,7 @@ inline constexpr int16_t kFirstCodeField = 2;
 inline constexpr int16_t kLastCodeField = 17;
 inline constexpr int16_t kFirstElevationField = 18;
 inline constexpr int16_t kLastCc3ElevationField = 33;
+inline constexpr int kElevationFields = kLastCc3ElevationField - kFirstElevationField + 1;
 
 // The last elevation field of an element line in `format`: 18 in CC2, 33
 // where the 16 elevations stand at their CC3 positions (CC3, and the CC2
