@@ -177,16 +177,9 @@ void NoteWreck(int16_t code) {
   wrecks.counts[wrecks.shown++] = 1;
 }
 
-// Appends `text` to `out` at `length`, within `size`.
-void Append(char* out, size_t& length, size_t size, std::string_view text) {
-  const size_t part = text.size() < size - length ? text.size() : size - length;
-  std::memcpy(out + length, text.data(), part);
-  length += part;
-}
-
-void AppendInteger(char* out, size_t& length, size_t size, int value) {
+void AppendInteger(ShortText& text, int value) {
   char digits[kMaxIntegerText];
-  Append(out, length, size, {digits, static_cast<size_t>(FormatInteger(value, digits))});
+  AppendPart(text, {digits, static_cast<size_t>(FormatInteger(value, digits))});
 }
 
 // Writes the converted form of the element line `line` to "MAP-CC2", and
@@ -277,26 +270,25 @@ size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTe
 void WarnOfWrecks() {
   if (wrecks.total == 0) return;
   // The first few codes with their counts: "5 (40 times), 1200 (once)".
-  char list[256];
-  size_t length = 0;
+  ShortText list;
   for (int i = 0; i < wrecks.shown; ++i) {
-    if (i > 0) Append(list, length, sizeof list, ", ");
-    AppendInteger(list, length, sizeof list, wrecks.codes[i]);
+    if (i > 0) AppendPart(list, ", ");
+    AppendInteger(list, wrecks.codes[i]);
     if (wrecks.counts[i] == 1) {
-      Append(list, length, sizeof list, " (once)");
+      AppendPart(list, " (once)");
     } else {
-      Append(list, length, sizeof list, " (");
-      AppendInteger(list, length, sizeof list, wrecks.counts[i]);
-      Append(list, length, sizeof list, " times)");
+      AppendPart(list, " (");
+      AppendInteger(list, wrecks.counts[i]);
+      AppendPart(list, " times)");
     }
   }
-  if (wrecks.others) Append(list, length, sizeof list, ", and others");
+  if (wrecks.others) AppendPart(list, ", and others");
   const TableEnd& end = EndOfTable();
   Explanation why{end.linesAfter > 0 ? Cause::CodesBecameWrecksAfterEarlyEnd : Cause::CodesBecameWrecks,
                   kOutputName};
   why.count = wrecks.total;
   why.due = LastTableCode();
-  why.detail = {list, length};
+  why.detail = View(list);
   why.line = end.line;
   why.lineText = View(end.text);
   why.found = end.linesAfter;

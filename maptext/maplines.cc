@@ -15,14 +15,6 @@ char DroppedOf(MapFormat format) { return format == MapFormat::Cc2 ? kLf : kCr; 
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-// Appends `part` to `line` as far as it has room.
-void AppendPart(ShortText& line, std::string_view part) {
-  const size_t room = static_cast<size_t>(kMaxTextLength - line.length);
-  const size_t size = part.size() < room ? part.size() : room;
-  if (size > 0) std::memcpy(line.chars + line.length, part.data(), size);
-  line.length = static_cast<uint8_t>(line.length + size);
-}
-
 // Appends the characters of `part` other than `dropped`, as far as `line`
 // has room.
 void AppendKept(ShortText& line, std::string_view part, char dropped) {

@@ -3,7 +3,9 @@
 // is, and a file name as typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // Characters with a role of their own.
@@ -31,6 +33,14 @@ inline std::string_view View(const ShortText& text) {
 // Appends `c` unless `text` already holds 255 characters.
 inline void AppendChar(ShortText& text, char c) {
   if (text.length < kMaxTextLength) text.chars[text.length++] = c;
+}
+
+// Appends `part` to `text` as far as it has room.
+inline void AppendPart(ShortText& text, std::string_view part) {
+  const size_t room = static_cast<size_t>(kMaxTextLength - text.length);
+  const size_t size = part.size() < room ? part.size() : room;
+  if (size > 0) std::memcpy(text.chars + text.length, part.data(), size);
+  text.length = static_cast<uint8_t>(text.length + size);
 }
 
 // Makes a ShortText of the first 255 characters of `text`.
