@@ -158,11 +158,13 @@ struct WreckTally {
   int16_t codes[kShown] = {};
   int counts[kShown] = {};
   bool others = false;  // codes beyond the first few
+  bool pastLastSlot = false;  // a code above 1000, which no table can hold
 };
 WreckTally wrecks;
 
 void NoteWreck(int16_t code) {
   ++wrecks.total;
+  if (code >= kTableSlots) wrecks.pastLastSlot = true;
   for (int i = 0; i < wrecks.shown; ++i) {
     if (wrecks.codes[i] == code) {
       ++wrecks.counts[i];
@@ -284,14 +286,16 @@ void WarnOfWrecks() {
   }
   if (wrecks.others) AppendPart(list, ", and others");
   const TableEnd& end = EndOfTable();
-  Explanation why{end.linesAfter > 0 ? Cause::CodesBecameWrecksAfterEarlyEnd : Cause::CodesBecameWrecks,
-                  kOutputName};
+  Cause cause = Cause::CodesBecameWrecks;
+  if (wrecks.pastLastSlot && end.entriesPastLastSlot > 0) cause = Cause::CodesBecameWrecksPastLastSlot;
+  if (end.linesAfter > 0) cause = Cause::CodesBecameWrecksAfterEarlyEnd;
+  Explanation why{cause, kOutputName};
   why.count = wrecks.total;
   why.due = LastTableCode();
   why.detail = View(list);
   why.line = end.line;
   why.lineText = View(end.text);
-  why.found = end.linesAfter;
+  why.found = cause == Cause::CodesBecameWrecksPastLastSlot ? end.entriesPastLastSlot : end.linesAfter;
   Warn(why);
 }
 

@@ -158,6 +158,8 @@ void LoadTranslationTable(const FileName& name) {
     if (next < kTableSlots && !IsEndLine(line)) {
       StoreEntry(next, line, lines);
       ++next;
+    } else if (!IsEndLine(line) && line.length > 0) {
+      ++tableEnd.entriesPastLastSlot;
     }
   }
   translationTable.lastIndex = static_cast<int16_t>(next - 1);

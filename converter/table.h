@@ -24,12 +24,14 @@ void AskForTranslationTable();
 void LoadTranslationTable(const FileName& name);
 
 // Where the loaded table's entries ended: the number and text of its end
-// line (0 when it ended with its file), and how many lines with text follow
-// that line in the file (none are counted for a table from the console).
+// line (0 when it ended with its file), how many lines with text follow
+// that line in the file (none are counted for a table from the console),
+// and how many entry lines with text came after the last slot, unread.
 struct TableEnd {
   int line = 0;
   ShortText text;
   int linesAfter = 0;
+  int entriesPastLastSlot = 0;
 };
 const TableEnd& EndOfTable();
 

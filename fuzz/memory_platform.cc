@@ -86,7 +86,11 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
   return 0;
 }
 
+void ReleasePlace(OutputPlace&) {}
+
 void RemoveStaleScratch(const OutputPlace&) {}
+
+void RemoveScratch(const OutputPlace&, const char*) {}
 
 int Rewind(Handle handle) {
   PositionOf(handle) = 0;
@@ -129,15 +133,18 @@ int Flush(Handle) { return 0; }
 
 int Close(Handle) { return 0; }
 
-int Replace(Handle&, const char*, const char*) { return 0; }
+int Replace(Handle&, const OutputPlace&, const char*) { return 0; }
 
-int SyncFolderOf(const char*) { return 0; }
-
-void Remove(const char*) {}
+int SyncFolder(const OutputPlace&, bool& synced) {
+  synced = true;
+  return 0;
+}
 
 int FailureCodeOf(int error, const char*) { return error; }
 
-Cause CauseOf(int, const char*, bool) { return Cause::OtherFailure; }
+Cause CauseOf(int, const char*) { return Cause::OtherFailure; }
+
+Cause CauseAtPlace(int, OutputPlace&, FailureSite) { return Cause::OtherFailure; }
 
 bool QuotesCanBeInNames() { return true; }
 

@@ -1,9 +1,9 @@
-// The ways a run ends without its result, and the words on the error
-// stream. The platform's calls are made through platform.h.
+// Every way a run ends, and the words on the error stream. The platform's
+// calls are made through platform.h.
 #include "maptext/endings.h"
 
+#include "maptext/outputs.h"
 #include "maptext/platform.h"
-#include "maptext/writeaside.h"
 
 namespace {
 
@@ -11,33 +11,41 @@ namespace {
 std::string_view programName;
 platform::Handle errorOutput = -1;
 
-// The outputs that the run began, for the explanations.
-const TextFile* outputsOfRun[kMaxOutputReports] = {};
-int outputsOfRunCount = 0;
+std::chrono::steady_clock::time_point consoleShownAt;
 
-// Whether `file` is an output whose place the platform has looked up: only
-// an output has one, as every opening starts without.
-bool HasPlace(const TextFile& file) {
-  return file.role == FileRole::File && file.place.path[0] != '\0';
+// What the words say of `output`.
+OutputFate FateOf(const Output& output) {
+  switch (output.state) {
+    case OutputState::Synced: return OutputFate::InPlace;
+    case OutputState::InPlace:
+    case OutputState::Unsynced: return OutputFate::NotDurable;
+    case OutputState::LeftEmpty: return OutputFate::LeftEmpty;
+    default: return OutputFate::AsItWas;
+  }
 }
 
-// The cause of a failure to create or put in place the output `file` that
-// the platform's cause `cause` leaves vague: a missing file or folder is
-// the folder that a link leads into, or the folder of the run itself, gone
-// since the run began; a refused place says why.
-Cause OutputCause(const TextFile& file, Cause cause, Explanation& why) {
-  switch (file.place.refusal) {
+// The cause of a failure with the output `output`: a refused place says
+// why; a missing file or folder is the folder that a link leads into, or
+// the folder of the run itself, gone since the run began; otherwise what
+// the place tells of the error at `site`.
+Cause OutputCause(Output& output, int error, FailureSite site, Explanation& why) {
+  OutputPlace& place = output.place;
+  switch (place.refusal) {
     case PlaceRefusal::OthersLink:
-      why.detail = file.place.path;
-      why.owner = file.place.ownerName;
+      why.detail = place.path;
+      why.owner = place.ownerName;
       return Cause::OthersLink;
-    case PlaceRefusal::OthersFile: why.owner = file.place.ownerName; return Cause::OthersFile;
+    case PlaceRefusal::OthersFile: why.owner = place.ownerName; return Cause::OthersFile;
     case PlaceRefusal::Unchangeable: return Cause::Unchangeable;
+    case PlaceRefusal::FolderMarked: return Cause::FolderMarked;
+    case PlaceRefusal::MountPoint: return Cause::MountPoint;
     case PlaceRefusal::None: break;
   }
+  const Cause cause = platform::CauseAtPlace(error, place, site);
+  if (cause == Cause::OthersFile) why.owner = place.ownerName;
   if (cause != Cause::NoSuchFile && cause != Cause::NoSuchFolder) return cause;
-  if (View(file.name) == std::string_view(file.place.path)) return Cause::FolderGone;
-  why.detail = file.place.path;
+  if (View(output.name) == std::string_view(place.path)) return Cause::FolderGone;
+  why.detail = place.path;
   return Cause::LinkToMissingFolder;
 }
 
@@ -54,15 +62,29 @@ Cause OutputCause(const TextFile& file, Cause cause, Explanation& why) {
   platform::ExitInterrupted(kExitInterrupted);
 }
 
-// Writes `why` and the lines of `outputCount` outputs to the error stream,
-// ignoring failures: the words must not change how the run ends.
-void WriteToErrorStream(const Explanation& why, const OutputReport* outputs, int outputCount) {
-  char text[kMaxExplanation];
-  const size_t size = FormatExplanation(programName, why, outputs, outputCount,
-                                        platform::Conventions(), text);
-  int written = 0;
-  platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text),
-                  static_cast<int>(size), written);
+// Writes `why` to the error stream, with a line for each output of the
+// run when `withOutputs`, ignoring failures: the words must not change
+// how the run ends.
+void WriteToErrorStream(const Explanation& why, bool withOutputs) {
+  OutputReport reports[kMaxOutputsOfRun];
+  int count = 0;
+  if (withOutputs) {
+    const OutputsOfRun& outputs = OutputsBegun();
+    for (; count < outputs.count; ++count) {
+      const Output& output = *outputs.outputs[count];
+      reports[count] = {View(output.name), FateOf(output), output.place.exists};
+    }
+  }
+  static char text[kMaxExplanation];
+  const size_t size =
+      FormatExplanation(programName, why, reports, count, platform::Conventions(), text);
+  for (size_t done = 0; done < size;) {
+    int written = 0;
+    const int error = platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text + done),
+                                      static_cast<int>(size - done), written);
+    if (error != 0 || written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
 }
 
 }  // namespace
@@ -70,37 +92,48 @@ void WriteToErrorStream(const Explanation& why, const OutputReport* outputs, int
 void StartEndings(std::string_view name, platform::Handle errorStream) {
   programName = name;
   errorOutput = errorStream;
+  consoleShownAt = std::chrono::steady_clock::now();
 }
 
-void NoteOutputOfRun(const TextFile& output) {
-  if (outputsOfRunCount < kMaxOutputReports) outputsOfRun[outputsOfRunCount++] = &output;
+void WriteOut(TextFile& file) {
+  if (file.count == 0) return;
+  const int error = WriteCollected(file);
+  CheckInterrupt();
+  if (error < 0) {
+    ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing, 0, {Cause::DiskFull, NameOf(file)});
+  }
+  if (error > 0) FailWithError(error, FailureSite::Writing, file);
+  if (file.role == FileRole::ConsoleOutput) consoleShownAt = std::chrono::steady_clock::now();
 }
+
+std::chrono::steady_clock::time_point ConsoleShownAt() { return consoleShownAt; }
 
 void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();
 }
 
-void FailWithError(int error, FailureSite site, const TextFile& file) {
-  PlatformName name;
-  PlatformNameOf(file, name);
-  const char* platformName = file.role == FileRole::File ? name : nullptr;
-  Explanation why{platform::CauseOf(error, platformName, site == FailureSite::CreateForWriting),
-                  NameOf(file)};
-  if (HasPlace(file)) why.cause = OutputCause(file, why.cause, why);
-  if (why.cause == Cause::NoSuchFile) why.cause = CauseOfMissingName(View(file.name));
-  ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
+void EndProgram() {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  platform::Exit(kExitNormal);
 }
 
-void WriteExplanation(const Explanation& why) {
-  OutputReport outputs[kMaxOutputReports];
-  for (int i = 0; i < outputsOfRunCount; ++i) {
-    const TextFile& output = *outputsOfRun[i];
-    outputs[i] = {NameOf(output), output.fate, output.place.exists};
-  }
-  WriteToErrorStream(why, outputs, outputsOfRunCount);
+void EndCommandLineAnswer() {
+  platform::SkipClosingLine();
+  EndProgram();
 }
 
-void WriteWords(const Explanation& why) { WriteToErrorStream(why, nullptr, 0); }
+void Refuse(const Explanation& why) {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  WriteToErrorStream(why, true);
+  platform::Exit(kExitRefused);
+}
+
+Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
+  if (file.answersEnded) return {Cause::AnswersEnded, due};
+  return {cause, NameOf(file)};
+}
 
 void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explanation why) {
   // An interrupt is an interrupt wherever it came: also when it broke off
@@ -115,6 +148,23 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explana
   AppendCollected(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
   WriteCollected(consoleOutput);
   why.code = code;
-  WriteExplanation(why);
+  WriteToErrorStream(why, true);
   platform::Exit(code);
+}
+
+void FailWithError(int error, FailureSite site, TextFile& file) {
+  PlatformName name;
+  PlatformNameOf(file, name);
+  const bool output = file.role == FileRole::File &&
+                      (file.mode == FileMode::Writing || site == FailureSite::CreateForWriting);
+  const char* platformName = file.role == FileRole::File ? name : nullptr;
+  Explanation why{Cause::OtherFailure, NameOf(file)};
+  why.cause = output ? OutputCause(file.output, error, site, why) : platform::CauseOf(error, platformName);
+  if (why.cause == Cause::NoSuchFile) why.cause = CauseOfMissingName(View(file.name));
+  ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
+}
+
+void Warn(const Explanation& why) {
+  WriteOut(consoleOutput);
+  WriteToErrorStream(why, false);
 }

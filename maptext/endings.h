@@ -1,9 +1,11 @@
-// The ways a run ends without its result, the middle of the text files:
-// a failed operation (the failure line, the explanation on the error
-// stream, the exit with its code) and an interrupt; and the words on the
-// error stream, with what became of each output of the run.
+// Every way a run ends, side by side, and the words on the error stream:
+// the normal end, a refusal, a failed operation (the failure line, the
+// explanation, the exit with its code) and an interrupt; a warning on the
+// way. What each says of the outputs is read from their records
+// (outputs.h).
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "maptext/explanation.h"
@@ -14,9 +16,11 @@
 // and the error stream itself. Called once, at the start.
 void StartEndings(std::string_view programName, platform::Handle errorOutput);
 
-// Keeps `output`, an output the run has begun, so that every explanation
-// says what became of it.
-void NoteOutputOfRun(const TextFile& output);
+// Writes out the bytes collected in `file`. A failure does not come back.
+void WriteOut(TextFile& file);
+
+// When the console output was last written out.
+std::chrono::steady_clock::time_point ConsoleShownAt();
 
 // Ends the program when the user has interrupted it: with status 255 after
 // Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
@@ -24,6 +28,25 @@ void NoteOutputOfRun(const TextFile& output);
 // written aside are removed, the program's other files are left as after a
 // run-time failure. A long pass calls this between lines.
 void CheckInterrupt();
+
+// Shows pending console output and ends the program with status 0, the
+// normal end; outputs not put in place by now are removed.
+[[noreturn]] void EndProgram();
+
+// EndProgram for a run that answered its command line (--help,
+// --version): never with the closing line of a console window of its own.
+[[noreturn]] void EndCommandLineAnswer();
+
+// Shows pending console output, writes the explanation `why` to the error
+// stream and ends the program with status 1: the end of a run that a
+// program refuses itself (a bad header, a bad table). Outputs not put in
+// place by now are removed.
+[[noreturn]] void Refuse(const Explanation& why);
+
+// The explanation of refusing `file` for `cause`: when `file` read the
+// console input because the answers had ended where its name was due (a
+// name that `due` describes), it says that instead.
+Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due);
 
 // Shows pending console output, writes the run-time failure line, writes
 // the explanation `why` (its code set to `code`) to the error stream and
@@ -34,12 +57,9 @@ void CheckInterrupt();
 
 // Ends the run after the platform's error `error`, met at `site` with
 // `file`: its code, and the explanation that the file tells.
-[[noreturn]] void FailWithError(int error, FailureSite site, const TextFile& file);
+[[noreturn]] void FailWithError(int error, FailureSite site, TextFile& file);
 
-// Writes the explanation `why` to the error stream, with a line for each
-// output of the run; failures are ignored.
-void WriteExplanation(const Explanation& why);
-
-// Writes the words `why` alone to the error stream (a warning); failures
-// are ignored.
-void WriteWords(const Explanation& why);
+// Shows pending console output and writes the warning `why` to the error
+// stream: a completed result that is likely not what the user meant, or a
+// word at a prompt. The run goes on.
+void Warn(const Explanation& why);

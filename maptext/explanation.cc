@@ -22,6 +22,7 @@ struct Words {
   const char* what;
   const char* advice;  // empty for a warning of one line
   const char* windowsAdvice = nullptr;  // where Windows has other keys or tools
+  const char* whatOfOne = nullptr;      // the first line when {count} is 1, where it differs
 };
 
 const Words kTexts[] = {
@@ -44,13 +45,23 @@ const Words kTexts[] = {
     {Cause::FolderGone, "{name}: the folder it goes into is gone, removed during the run (failure {code})",
      "run {program} again in a folder that exists"},
     {Cause::OthersLink,
-     "{name}: the link {detail} belongs to the user {owner}, in a folder that others may write; it is not followed (failure {code})",
-     "remove the link, or run {program} in a folder of your own; the file it leads to is untouched"},
+     "{name}: the link {detail} on the way to it belongs to the user {owner}; it is not followed (failure {code})",
+     "only your own links and the superuser's are followed: remove the link or give a path without it; the file it leads to is untouched"},
     {Cause::OthersFile,
      "{name}: belongs to the user {owner}, in a folder that others may write; only its owner may replace it (failure {code})",
      "ask {owner} to move it away, or run {program} in a folder of your own"},
     {Cause::Unchangeable, "{name}: the system marks the file append-only or immutable (failure {code})",
      "clear the mark (chattr -ai, as its owner or the superuser) or move the file away"},
+    {Cause::FolderMarked,
+     "{name}: its folder is marked append-only or immutable, so no file there can be replaced (failure {code})",
+     "clear the folder's mark (chattr -ai, as its owner or the superuser), or run {program} in another folder"},
+    {Cause::MountPoint,
+     "{name}: something is mounted over this name, so no file can take its place (failure {code})",
+     "unmount it, or run {program} where nothing is mounted over the output"},
+    {Cause::MayNotReplace, "{name}: you may not replace a file in its folder (failure {code})",
+     "ask the folder's owner for leave to write there, or run {program} in a folder of your own"},
+    {Cause::WriteRefused, "{name}: the system refused to write it (failure {code})",
+     "check the disk and the folder's permissions, and run {program} again"},
     {Cause::TooManyFiles, "{name}: too many files are open (failure {code})",
      "close some programs and run {program} again"},
     {Cause::NotAllowed, "{name}: you may not read this file (failure {code})",
@@ -112,13 +123,24 @@ const Words kTexts[] = {
      "an answers file needs one line for each question, in the order they come; an empty line there reads the file from the answers"},
     {Cause::CodesBecameWrecks,
      "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
-     "add entries for these codes to the end of the table, if they are not meant as wrecks"},
+     "add entries for these codes to the end of the table, if they are not meant as wrecks", nullptr,
+     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
     {Cause::CodesBecameWrecksAfterEarlyEnd,
      "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
-     "the table ended at its line {line}, \"{linetext}\"; {found} more lines follow it: a line beginning with \"#\" ends the table"},
+     "the table ended at its line {line}, \"{linetext}\"; {found} more lines follow it: a line beginning with \"#\" ends the table",
+     nullptr,
+     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
+    {Cause::CodesBecameWrecksPastLastSlot,
+     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
+     "a table holds the codes 0 to 1000 only: its {found} entries after code 1000 are never read, and no code above 1000 can be translated",
+     nullptr,
+     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
     {Cause::AnswerWrapped, "{name} {found} is outside -32768 to 32767 and is taken as {due}", ""},
     {Cause::RangeAskedAgain, "the maximum {found} is below the minimum {due}: both are asked again", ""},
     {Cause::ReadingFromConsole, "reading {name} from the console; end it with {endkeys}", ""},
+    {Cause::FolderNotSynced,
+     "{name} is complete and in place, but its folder could not be synced: a power cut now may bring back the earlier file",
+     ""},
 };
 
 // What became of an output, by its fate and whether a file of its name
@@ -136,7 +158,8 @@ const char* FateText(const OutputReport& output) {
   return "";
 }
 
-// Appends to the text being built in `out`, cutting it at kMaxExplanation.
+// Appends to the text being built in `out`. Nothing is cut there: the
+// facts are cut to kMaxFactShown first, and the words of a line are short.
 struct Builder {
   char* out;
   size_t size = 0;
@@ -147,6 +170,20 @@ struct Builder {
     // An empty view may hold no pointer at all.
     if (part > 0) std::memcpy(out + size, text.data(), part);
     size += part;
+  }
+
+  // A fact, cut in its middle when it is longer than kMaxFactShown.
+  void PutFact(std::string_view fact) {
+    if (fact.size() <= kMaxFactShown) {
+      Put(fact);
+      return;
+    }
+    constexpr std::string_view kLeftOut = "...";
+    const size_t head = (kMaxFactShown - kLeftOut.size()) / 2;
+    const size_t tail = kMaxFactShown - kLeftOut.size() - head;
+    Put(fact.substr(0, head));
+    Put(kLeftOut);
+    Put(fact.substr(fact.size() - tail));
   }
 
   void PutNumber(int value, int width) {
@@ -184,10 +221,10 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     }
     builder.Put(pattern.substr(at, open - at));
     const std::string_view key = pattern.substr(open + 1, close - open - 1);
-    if (key == "name") builder.Put(why.subject);
-    if (key == "detail") builder.Put(why.detail);
-    if (key == "owner") builder.Put(why.owner);
-    if (key == "linetext") builder.Put(why.lineText);
+    if (key == "name") builder.PutFact(why.subject);
+    if (key == "detail") builder.PutFact(why.detail);
+    if (key == "owner") builder.PutFact(why.owner);
+    if (key == "linetext") builder.PutFact(why.lineText);
     if (key == "count") builder.PutNumber(why.count, 1);
     if (key == "endkeys") builder.Put(conventions.windows ? "Ctrl-Z, then Enter" : "Ctrl-D");
     if (key == "program") builder.Put(program);
@@ -208,7 +245,8 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
                          const UserConventions& conventions, char* out) {
   Builder builder{out};
   const Words& text = TextOf(why.cause);
-  PutLine(builder, program, text.what, why, conventions);
+  const bool one = why.count == 1 && text.whatOfOne != nullptr;
+  PutLine(builder, program, one ? text.whatOfOne : text.what, why, conventions);
   const bool ownAdvice = conventions.windows && text.windowsAdvice != nullptr;
   PutLine(builder, program, ownAdvice ? text.windowsAdvice : text.advice, why, conventions);
   for (int i = 0; i < outputCount; ++i) {

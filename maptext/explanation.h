@@ -8,63 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-// What went wrong, finer than a failure code.
-enum class Cause : uint8_t {
-  // Run-time failures, which end with their failure code.
-  NoSuchFile,
-  QuotedName,         // no such file, and the name is in double quotes
-  InvalidName,        // a name no file can have (NUL, or on Windows <>:"|?*)
-  NameTooLong,
-  NoSuchFolder,
-  LinkLoop,             // too many links in a row, or links in a circle
-  LinkToMissingFolder,  // an output's link leads into a folder that does not exist
-  FolderGone,           // the folder an output goes into was removed
-  OthersLink,           // another user's link in a folder that others may write
-  OthersFile,           // another user's file there, which only its owner may replace
-  Unchangeable,         // a file marked append-only or immutable
-  TooManyFiles,
-  NotAllowed,         // no permission to read
-  ReadOnly,           // an output over a read-only file or medium
-  FolderNotWritable,  // no permission to create a file in the folder
-  IsAFolder,
-  NotAFile,           // a FIFO, a device or a socket
-  InUse,              // another program holds the file (Windows)
-  DiskFull,           // or a file past its size limit
-  ConsoleGone,        // the console output has no reader any more
-  DeviceFailed,
-  NotANumber,         // an integer answer as typed
-  AnswerMissing,      // the console input ended where a number was due
-  BlankAroundName,    // no such file, and the name begins or ends with a blank
-  OtherFailure,
-  // Refusals, which end with status 1.
-  TableWithoutSectionStart,
-  TableWithoutEntries,
-  SequenceBlankSeparated,  // an entry out of sequence, with its likely cause
-  SequenceEmptyLine,
-  SequenceNoCode,
-  SequenceGap,
-  SequenceTwice,
-  MapWithoutSignature,
-  MapWithByteOrderMark,
-  Cc2MapWithLfLineEnds,
-  Cc3MapWithCrLineEnds,
-  MapWithoutSectionStart,
-  AnswersEnded,            // the console input ended where a file's name was due
-  // Warnings, which leave the status as it is.
-  CodesBecameWrecks,       // codes outside the table, written as 84
-  CodesBecameWrecksAfterEarlyEnd,  // the same, and the table ended at an end line before its last line
-  AnswerWrapped,           // a range answer outside 16 bits
-  RangeAskedAgain,         // the maximum below the minimum
-  ReadingFromConsole,      // an empty name at an interactive console
-};
-
-// How the words for the user fit the system: the line end of the error
-// stream, and whether they name Windows' keys and tools (Ctrl-Z, Enter,
-// PowerShell) or those of POSIX systems (Ctrl-D, sed, chattr).
-struct UserConventions {
-  std::string_view lineEnd = "\n";
-  bool windows = false;
-};
+#include "maptext/platform_types.h"
 
 // What became of an output of the run by its end.
 enum class OutputFate : uint8_t {
@@ -97,7 +41,14 @@ struct Explanation {
   int count = 0;                 // how many: codes, lines
 };
 
-inline constexpr size_t kMaxExplanation = 1024;  // bytes of a formatted explanation
+// A fact longer than this is shown cut in its middle, where "..." stands
+// for what is left out, so that every explanation fits kMaxExplanation
+// whole, with every line after it.
+inline constexpr size_t kMaxFactShown = 1024;
+// Bytes of a formatted explanation: room for each line's words and at
+// most four facts of the longest shown, for the two lines and those of
+// the outputs.
+inline constexpr size_t kMaxExplanation = 24 * 1024;
 
 // The cause an explanation gives for the file `name` that the system says
 // is not there: a name wholly in quotes (blanks around them aside) that
@@ -108,7 +59,7 @@ Cause CauseOfMissingName(std::string_view name);
 // The explanation (or warning) `why` of `program`, followed by a line for
 // each of the `outputCount` outputs of `outputs`, each line begun with the
 // program's name and ended as `conventions` say, into `out` (room for
-// kMaxExplanation bytes, a longer one cut short); gives its length.
+// kMaxExplanation bytes); gives its length.
 size_t FormatExplanation(std::string_view program, const Explanation& why,
                          const OutputReport* outputs, int outputCount,
                          const UserConventions& conventions, char* out);

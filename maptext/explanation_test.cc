@@ -72,6 +72,7 @@ TEST(ExplanationTest, WarningsCases) {
       {Cause::AnswerWrapped, 1},
       {Cause::RangeAskedAgain, 1},
       {Cause::ReadingFromConsole, 1},
+      {Cause::FolderNotSynced, 1},
   };
   for (const Row& row : rows) {
     const std::string text = Format({row.cause, "x"});
@@ -117,13 +118,30 @@ TEST(ExplanationTest, WindowsWordsCases) {
   EXPECT_NE(std::string::npos, format(Cause::ReadingFromConsole, false).find("Ctrl-D"));
 }
 
-TEST(ExplanationTest, LinesEndAsAskedAndALongNameIsCutShort) {
+// A fact too long to show whole (a path of many long folders) is cut in
+// its middle; every line stays whole, with its advice and the outputs.
+TEST(ExplanationTest, LinesEndAsAskedAndALongFactIsCutInItsMiddle) {
   const std::string crLf = Format({Cause::NoSuchFile, "a.txt", 2}, "\r\n");
   EXPECT_EQ(crLf.size() - 2, crLf.rfind("\r\n"));
   EXPECT_NE(std::string::npos, crLf.find(")\r\nTarsel: "));
 
-  const std::string longName(2 * kMaxExplanation, 'x');
-  EXPECT_EQ(kMaxExplanation, Format({Cause::NoSuchFile, longName, 2}).size());
+  std::string path;
+  for (int folder = 0; folder < 20; ++folder) path += std::string(200, 'a' + folder % 26) + "/";
+  path += "end";
+  Explanation why{Cause::OthersLink, "MAP-CC2", 5};
+  why.detail = path;
+  why.owner = "nobody";
+  const std::string text = Format(why, "\n", {{"MAP-CC2", OutputFate::AsItWas, true}});
+  EXPECT_EQ(3, std::count(text.begin(), text.end(), '\n')) << text;
+  EXPECT_EQ(text.size() - 1, text.rfind('\n'));
+  EXPECT_NE(std::string::npos, text.find("the link " + path.substr(0, 300))) << "its beginning";
+  EXPECT_NE(std::string::npos, text.find("...")) << "what is left out";
+  EXPECT_NE(std::string::npos,
+            text.find(path.substr(path.size() - 40) + " on the way to it belongs to the user nobody"))
+      << "its end";
+  EXPECT_NE(std::string::npos, text.find("remove the link"));
+  EXPECT_NE(std::string::npos, text.find("MAP-CC2 is as it was before this run\n"));
+  EXPECT_LT(text.size(), 2 * kMaxFactShown);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "maptext/explanation.h"
+#include "maptext/outputs.h"
 #include "maptext/platform_types.h"
 #include "maptext/text.h"
 
@@ -32,10 +32,7 @@ struct TextFile {
   bool answersEnded = false;         // ... because the console input had ended where the name was due
   bool platformEnded = false;        // the platform reported the end; never read again
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
-  char scratchName[kScratchNameSize] = {};  // while writing: the file written, until put in place
-  OutputPlace place;                 // writing: where the result goes
-  bool replacesInput = false;        // writing: the result takes the place of a file the run read
-  OutputFate fate = OutputFate::AsItWas;  // an output: what has become of it so far
+  Output output;                     // writing: the life of the output
   int count = 0;                     // bytes in `buffer`
   int position = 0;                  // next byte of `buffer` to read
   int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`

@@ -1,5 +1,5 @@
 // The operating-system boundary of the text-file layer: the few calls that
-// the text files (textfile.cc, endings.cc, filebuffer.cc) and writeaside.cc
+// the text files (textfile.cc, endings.cc, filebuffer.cc) and outputs.cc
 // need, implemented once for POSIX systems (platform_posix.cc for files,
 // platform_posix_console.cc for the console and the process) and once for
 // Windows (platform_windows.cc, platform_windows_console.cc). Above them
@@ -10,8 +10,8 @@
 
 #include <string_view>
 
-#include "maptext/explanation.h"
 #include "maptext/platform_types.h"
+#include "maptext/status.h"
 
 namespace platform {
 
@@ -46,14 +46,23 @@ FileIdentity IdentityOf(Handle handle);
 
 // Finds where an output named `name` goes: the file that the name leads
 // to, symbolic links followed, whether it exists, and what a replacement
-// keeps of it. An existing name that is not a regular file (a directory, a
-// FIFO, a device) is refused, and so is an existing file that the user may
-// not write. In a folder that others may write and that keeps its entries
-// to their owners, a link or a file that neither the user nor the folder's
-// owner put there is refused, as is a file marked append-only or immutable
-// anywhere: access denied, with `place.refusal` telling why. Gives the
-// platform's error when it cannot tell.
+// keeps of it. The folder of that file is held open in `place` (where the
+// system allows), and every later step is taken from it, so that no link
+// can be swapped in after the checks. A link on the way, under the name
+// itself or among its folders, is followed only when it belongs to the
+// user or to the superuser; any other is refused. Refused as well: an
+// existing name that is not a regular file (a directory, a FIFO, a
+// device), an existing file that the user may not write, another user's
+// file that the move into place could not replace or (for the superuser)
+// that another user keeps in a folder that everybody may write, a file or
+// folder marked append-only or immutable, and something mounted over the
+// name: access denied, with `place.refusal` telling why. Gives the
+// platform's error when it cannot tell. `place` is to be released with
+// ReleasePlace also after a failure.
 int FindOutputPlace(const char* name, OutputPlace& place);
+
+// Lets go of what FindOutputPlace holds for `place`.
+void ReleasePlace(OutputPlace& place);
 
 // Removes the scratch files that earlier runs left beside `place` for the
 // same output when they were killed: the user's own files under a scratch
@@ -67,6 +76,9 @@ void RemoveStaleScratch(const OutputPlace& place);
 // platform allows), or those of a new file. While its handle is open, no
 // other run takes it for stale.
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle);
+
+// Removes the scratch file `scratchName` beside `place`.
+void RemoveScratch(const OutputPlace& place, const char* scratchName);
 
 // Moves a file open for reading back to its first byte.
 int Rewind(Handle handle);
@@ -94,28 +106,35 @@ int Flush(Handle handle);
 
 int Close(Handle handle);
 
-// Puts `scratchName`, written through `handle`, in place of `path`, as one
-// step: whoever opens `path` finds the old file or the new one, never a
-// part of either. Where the system cannot rename an open file, the handle
-// is closed first and set to -1; elsewhere it stays open, so that the
-// scratch file is never seen unheld.
-int Replace(Handle& handle, const char* scratchName, const char* path);
+// Puts `scratchName`, written through `handle`, in place of the file at
+// `place`, as one step: whoever opens that file finds the old file or the
+// new one, never a part of either. Where the system cannot rename an open
+// file, the handle is closed first and set to -1; elsewhere it stays open,
+// so that the scratch file is never seen unheld.
+int Replace(Handle& handle, const OutputPlace& place, const char* scratchName);
 
-// Makes the entry that Replace put in the folder of `path` durable, so
-// that a power cut cannot bring back the earlier file.
-int SyncFolderOf(const char* path);
-
-void Remove(const char* name);
+// Makes the entry that Replace put in the folder of `place` durable, so
+// that a power cut cannot bring back the earlier file. `synced` is false
+// when the folder cannot be synced at all (the user may write it but not
+// read it, or its file system cannot sync folders): that is no failure.
+int SyncFolder(const OutputPlace& place, bool& synced);
 
 // The failure code for the platform's error number `error`, met with the
 // file `name` (for telling a missing file from a missing directory).
 int FailureCodeOf(int error, const char* name);
 
-// What the platform's error number `error` means, met while opening (or,
-// with `creating`, while creating) the file `name`, or reading or writing
-// it: looks at the file to tell a read-only file from a folder that may not
-// be written, or a folder from a device.
-Cause CauseOf(int error, const char* name, bool creating);
+// What the platform's error number `error` means, met while opening the
+// file `name` for reading, or reading it: looks at the file to tell a
+// folder from a device.
+Cause CauseOf(int error, const char* name);
+
+// What the platform's error number `error` means, met at `site` with the
+// output whose place is `place` (found, or as far as it was looked up):
+// while creating it, writing it, or putting it in place. Looks at the
+// place to tell a read-only file from a folder that takes no new file, a
+// folder marked append-only, another user's file, or a folder that may
+// not be changed; fills `place.ownerName` where it names an owner.
+Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site);
 
 // Whether a file name can hold a double quote. Windows names cannot, and
 // there a path copied from Explorer, or dropped onto the console window,
@@ -134,7 +153,9 @@ void SkipClosingLine();
 
 // Ends the process at once after an interrupt: by the signal that asked
 // for the end, where there is one other than Ctrl-C, so that the caller
-// sees it; otherwise with `status`.
+// sees it (with 128 and its number where the system does not let it end
+// the process, as for the first process of a PID namespace); otherwise
+// with `status`.
 [[noreturn]] void ExitInterrupted(int status);
 
 }  // namespace platform

@@ -33,17 +33,14 @@ int RefusalOf(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
-// The folder that holds `path`, into `folder`.
-void FolderOf(const char* path, char (&folder)[kPlacePathSize]) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-    return;
-  }
-  const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-  std::memcpy(folder, path, length);
-  folder[length] = '\0';
-}
+// How a folder on the way to an output is held: for its entries only,
+// where the system allows, so that a folder the user may write but not
+// read (a drop box) can be held too. A link is never opened as a folder.
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
 
 // The name of the user `owner`, or its number, into `name`.
 void OwnerNameOf(uid_t owner, char (&name)[kOwnerNameSize]) {
@@ -57,23 +54,6 @@ void OwnerNameOf(uid_t owner, char (&name)[kOwnerNameSize]) {
   }
 }
 
-// Whether the entry `path`, owned by `owner`, may be trusted as the user's:
-// in a folder that others may write and that keeps entries to their owners
-// (the sticky bit, as on /tmp), only the user's own entries and those of
-// the folder's owner are; elsewhere every entry is. This is the rule by
-// which the system itself follows links there, applied whatever the
-// system's setting, so that nobody can plant a link (or a file) under an
-// output's name that a run of another user then writes through.
-int Trust(const char* path, uid_t owner, bool& trusted) {
-  char folder[kPlacePathSize];
-  FolderOf(path, folder);
-  struct stat status;
-  if (stat(folder, &status) != 0) return errno;
-  const bool guarded = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
-  trusted = !guarded || owner == geteuid() || owner == status.st_uid;
-  return 0;
-}
-
 // Refuses the entry in `place.path` of the user `owner` for `refusal`.
 int RefusePlace(OutputPlace& place, PlaceRefusal refusal, uid_t owner) {
   place.refusal = refusal;
@@ -81,46 +61,160 @@ int RefusePlace(OutputPlace& place, PlaceRefusal refusal, uid_t owner) {
   return EACCES;
 }
 
-// Follows the symbolic links from `name` to the name of the file they lead
-// to, which need not exist, into `place.path`: an output under a link goes
-// to that file, and the link stays. A link that may not be trusted is
-// refused, with its name left in `place.path`.
-int FollowLinks(const char* name, OutputPlace& place) {
-  char (&path)[kPlacePathSize] = place.path;
-  if (std::strlen(name) >= sizeof path) return ENAMETOOLONG;
-  std::strcpy(path, name);
-  for (int hop = 0; hop < 40; ++hop) {
-    char target[kPlacePathSize];
-    const ssize_t length = readlink(path, target, sizeof target - 1);
-    if (length < 0) return errno == EINVAL || errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-    target[length] = '\0';
-    struct stat link;
-    if (lstat(path, &link) != 0) return errno;
-    bool trusted = false;
-    if (const int error = Trust(path, link.st_uid, trusted)) return error;
-    if (!trusted) return RefusePlace(place, PlaceRefusal::OthersLink, link.st_uid);
-    // A relative target is relative to the directory of the link.
-    const char* slash = std::strrchr(path, '/');
-    const size_t kept = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
-    if (kept + static_cast<size_t>(length) >= sizeof path) return ENAMETOOLONG;
-    std::memcpy(path + kept, target, static_cast<size_t>(length) + 1);
-  }
-  return ELOOP;
+// The last part of the path of `place`: the name of its file in its folder.
+const char* LeafOf(const OutputPlace& place) {
+  const char* slash = std::strrchr(place.path, '/');
+  return slash == nullptr ? place.path : slash + 1;
 }
 
-// Whether the system marks the file `path` append-only or immutable, so
-// that not even its owner may replace it. Where that cannot be told, it
-// is taken as not marked.
-bool MarkedUnchangeable(const char* path) {
+// Whether the system marks the entry `name` of the folder `folder` (or the
+// folder itself, for an empty name) append-only or immutable, so that not
+// even its owner may replace it or, for a folder, move an entry out of it.
+// Where that cannot be told, it is taken as not marked.
+bool MarkedUnchangeable(int folder, const char* name) {
 #ifdef __linux__
   struct statx attributes {};
-  if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &attributes) != 0) return false;
+  const int flags = name[0] == '\0' ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+  if (statx(folder, name, flags, STATX_TYPE, &attributes) != 0) return false;
   const auto marks = static_cast<uint64_t>(STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
   return (attributes.stx_attributes & attributes.stx_attributes_mask & marks) != 0;
 #else
-  (void)path;
+  (void)folder;
+  (void)name;
   return false;
 #endif
+}
+
+// Whether something is mounted over the entry `name` of `folder`, whose
+// status is `folderStatus`: a rename cannot replace it.
+bool MountedOver(int folder, const char* name, const struct stat& status,
+                 const struct stat& folderStatus) {
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+  struct statx attributes {};
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &attributes) == 0 &&
+      (attributes.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (attributes.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+#else
+  (void)folder;
+  (void)name;
+#endif
+  // A mount of another file system shows in its device.
+  return status.st_dev != folderStatus.st_dev;
+}
+
+// Whether a file of `owner` in the folder of `folderStatus` is one that the
+// run may take the place of. In a folder that keeps its entries to their
+// owners (the sticky bit), the system lets only the file's owner, the
+// folder's owner and the superuser replace it; and the superuser replaces
+// no file there that another user keeps in a folder that everybody may
+// write (the rule by which the system protects such files from being
+// opened), so that no result lands where that user expects a file of
+// their own.
+bool MayTakeThePlaceOf(uid_t owner, const struct stat& folderStatus) {
+  if ((folderStatus.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = geteuid();
+  if (owner == user) return true;
+  if (user != 0) return folderStatus.st_uid == user;
+  return (folderStatus.st_mode & S_IWOTH) == 0 || owner == folderStatus.st_uid;
+}
+
+// Whether a link of `owner` may be followed: only the user's own links
+// and the superuser's are. Anybody else's link, wherever it stands, could
+// lead the result over a file that the user never named.
+bool MayFollowLinkOf(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// The walk from an output's name to its place, one entry at a time from a
+// folder held open: `place.path` holds the name with every link met so far
+// replaced by where it leads, and `at` where the next entry begins in it.
+struct Walk {
+  OutputPlace& place;
+  size_t at = 0;
+  int hops = 0;
+};
+
+// Holds the folder `name` of the folder held in `walk` in its stead.
+int EnterFolder(Walk& walk, const char* name) {
+  const int folder = Retrying([&] {
+    return openat(static_cast<int>(walk.place.folder), name, kFolderFlags);
+  });
+  if (folder < 0) return errno;
+  close(static_cast<int>(walk.place.folder));
+  walk.place.folder = folder;
+  return 0;
+}
+
+// Puts the target of the link `name`, which stands in `place.path` from
+// `walk.at` to `end`, in its place there, and goes on from where it
+// begins: from the top for a target that begins with "/".
+int FollowLink(Walk& walk, const char* name, size_t end) {
+  char (&path)[kPlacePathSize] = walk.place.path;
+  if (++walk.hops > 40) return ELOOP;
+  char target[kPlacePathSize];
+  const ssize_t length =
+      readlinkat(static_cast<int>(walk.place.folder), name, target, sizeof target - 1);
+  if (length < 0) return errno;
+  const size_t kept = target[0] == '/' ? 0 : walk.at;
+  const size_t rest = std::strlen(path + end);
+  if (kept + static_cast<size_t>(length) + rest >= sizeof path) return ENAMETOOLONG;
+  std::memmove(path + kept + length, path + end, rest + 1);
+  std::memcpy(path + kept, target, static_cast<size_t>(length));
+  walk.at = kept;
+  if (kept == 0 && target[0] == '/') {
+    const int top = Retrying([] { return open("/", kFolderFlags); });
+    if (top < 0) return errno;
+    close(static_cast<int>(walk.place.folder));
+    walk.place.folder = top;
+  }
+  return 0;
+}
+
+// Walks `place.path` to the file it names, holding each folder on the way
+// in turn, until the folder of that file is held; its status, when it
+// exists, into `status`.
+int WalkToPlace(OutputPlace& place, struct stat& status) {
+  Walk walk{place};
+  char (&path)[kPlacePathSize] = place.path;
+  for (;;) {
+    while (path[walk.at] == '/') ++walk.at;
+    size_t end = walk.at;
+    while (path[end] != '\0' && path[end] != '/') ++end;
+    // A name that ends in "/" (or in "." or "..") names a folder.
+    if (end == walk.at) return EISDIR;
+    char name[kPlacePathSize];
+    std::memcpy(name, path + walk.at, end - walk.at);
+    name[end - walk.at] = '\0';
+    const bool last = path[end] == '\0';
+    const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    if (dots && last) return EISDIR;
+    if (dots) {
+      if (name[1] == '.') {
+        if (const int error = EnterFolder(walk, name)) return error;
+      }
+      walk.at = end;
+      continue;
+    }
+    if (fstatat(static_cast<int>(place.folder), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      // No file of that name: the result is a new file.
+      if (errno == ENOENT && last) return 0;
+      return errno;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      if (!MayFollowLinkOf(status.st_uid)) {
+        path[end] = '\0';
+        return RefusePlace(place, PlaceRefusal::OthersLink, status.st_uid);
+      }
+      if (const int error = FollowLink(walk, name, end)) return error;
+      continue;
+    }
+    if (last) {
+      place.exists = true;
+      return 0;
+    }
+    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    if (const int error = EnterFolder(walk, name)) return error;
+    walk.at = end;
+  }
 }
 
 // Removes the scratch file `name` of the folder `folder` when it is stale:
@@ -172,27 +266,39 @@ FileIdentity IdentityOf(Handle handle) {
 
 int FindOutputPlace(const char* name, OutputPlace& place) {
   place = {};
-  if (const int error = FollowLinks(name, place)) return error;
+  if (std::strlen(name) >= sizeof place.path) return ENAMETOOLONG;
+  if (name[0] == '\0') return ENOENT;
+  std::strcpy(place.path, name);
+  place.folder = Retrying([&] { return open(name[0] == '/' ? "/" : ".", kFolderFlags); });
+  if (place.folder < 0) return errno;
   struct stat status;
-  if (stat(place.path, &status) != 0) {
-    // No file of that name: the result is a new file.
-    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  if (const int error = WalkToPlace(place, status)) return error;
+  const int folder = static_cast<int>(place.folder);
+  const char* leaf = LeafOf(place);
+  struct stat folderStatus;
+  if (fstat(folder, &folderStatus) != 0) return errno;
+  // A folder that lets no entry be moved out of it would keep the scratch
+  // file for ever.
+  if (MarkedUnchangeable(folder, "")) {
+    place.refusal = PlaceRefusal::FolderMarked;
+    return EACCES;
   }
+  if (!place.exists) return 0;
   if (const int refusal = RefusalOf(status)) return refusal;
-  // Another user's file where only its owner may replace it: the move into
-  // place would fail after all the work, or, for the superuser, put the
-  // result where that user expects a file of their own.
-  bool trusted = false;
-  if (const int error = Trust(place.path, status.st_uid, trusted)) return error;
-  if (!trusted) return RefusePlace(place, PlaceRefusal::OthersFile, status.st_uid);
-  if (MarkedUnchangeable(place.path)) {
+  if (MountedOver(folder, leaf, status, folderStatus)) {
+    place.refusal = PlaceRefusal::MountPoint;
+    return EACCES;
+  }
+  if (!MayTakeThePlaceOf(status.st_uid, folderStatus)) {
+    return RefusePlace(place, PlaceRefusal::OthersFile, status.st_uid);
+  }
+  if (MarkedUnchangeable(folder, leaf)) {
     place.refusal = PlaceRefusal::Unchangeable;
     return EACCES;
   }
   // The result would take the place of a file that the user keeps from
   // being written.
-  if (access(place.path, W_OK) != 0) return errno;
-  place.exists = true;
+  if (faccessat(folder, leaf, W_OK, 0) != 0) return errno;
   place.identity = IdentityOf(status);
   place.mode = static_cast<uint32_t>(status.st_mode & 07777);
   place.owner = static_cast<uint32_t>(status.st_uid);
@@ -200,14 +306,21 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   return 0;
 }
 
+void ReleasePlace(OutputPlace& place) {
+  if (place.folder >= 0) close(static_cast<int>(place.folder));
+  place.folder = -1;
+}
+
 void RemoveStaleScratch(const OutputPlace& place) {
-  char folder[kPlacePathSize];
-  FolderOf(place.path, folder);
-  const char* slash = std::strrchr(place.path, '/');
-  const char* stem = slash == nullptr ? place.path : slash + 1;
-  const int stemLength = ScratchStemLength(place.path, '/') - static_cast<int>(stem - place.path);
-  DIR* entries = opendir(folder);
-  if (entries == nullptr) return;
+  const char* stem = LeafOf(place);
+  const int stemLength = ScratchStemLength(stem, '/');
+  const int folder = openat(static_cast<int>(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  DIR* entries = fdopendir(folder);
+  if (entries == nullptr) {
+    close(folder);
+    return;
+  }
   while (const dirent* entry = readdir(entries)) {
     if (IsScratchNameOf(entry->d_name, stem, stemLength)) RemoveIfStale(dirfd(entries), entry->d_name);
   }
@@ -216,13 +329,17 @@ void RemoveStaleScratch(const OutputPlace& place) {
 
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
   int descriptor = -1;
-  const int kept = ScratchStemLength(place.path, '/');
+  const int folder = static_cast<int>(place.folder);
+  const char* leaf = LeafOf(place);
+  const int kept = ScratchStemLength(leaf, '/');
   for (int attempt = 0;; ++attempt) {
-    std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%d-%d.part", kept, place.path,
+    std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%d-%d.part", kept, leaf,
                   static_cast<int>(getpid()), attempt);
-    const int error = Open(scratchName, O_WRONLY | O_CREAT | O_EXCL, descriptor);
-    if (error == EEXIST) continue;
-    if (error != 0) return error;
+    descriptor = Retrying([&] {
+      return openat(folder, scratchName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
+    if (descriptor < 0 && errno == EEXIST) continue;
+    if (descriptor < 0) return errno;
     // Locked for as long as it is open, so that another run does not take
     // it for a killed run's. Between its creation and the lock such a run
     // may have removed it: then it is made again. A file system without
@@ -235,7 +352,7 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
     if (fstat(descriptor, &status) != 0) {
       const int failure = errno;
       close(descriptor);
-      unlink(scratchName);
+      unlinkat(folder, scratchName, 0);
       return failure;
     }
     if (status.st_nlink > 0) break;
@@ -250,12 +367,16 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
     if (fchmod(descriptor, static_cast<mode_t>(place.mode)) != 0) {
       const int error = errno;
       close(descriptor);
-      unlink(scratchName);
+      unlinkat(folder, scratchName, 0);
       return error;
     }
   }
   handle = descriptor;
   return 0;
+}
+
+void RemoveScratch(const OutputPlace& place, const char* scratchName) {
+  unlinkat(static_cast<int>(place.folder), scratchName, 0);
 }
 
 int Truncate(Handle handle) { return ErrorOf(ftruncate(static_cast<int>(handle), 0)); }
@@ -285,23 +406,25 @@ int Flush(Handle handle) { return ErrorOf(fsync(static_cast<int>(handle))); }
 int Close(Handle handle) { return ErrorOf(close(static_cast<int>(handle))); }
 
 // The scratch file stays open, and locked, through the rename.
-int Replace(Handle&, const char* scratchName, const char* path) {
-  return ErrorOf(rename(scratchName, path));
+int Replace(Handle&, const OutputPlace& place, const char* scratchName) {
+  const int folder = static_cast<int>(place.folder);
+  return ErrorOf(renameat(folder, scratchName, folder, LeafOf(place)));
 }
 
-int SyncFolderOf(const char* path) {
-  char folder[kPlacePathSize];
-  FolderOf(path, folder);
-  int descriptor = -1;
-  if (const int error = Open(folder, O_RDONLY | O_DIRECTORY, descriptor)) return error;
-  int error = ErrorOf(fsync(descriptor));
-  // A file system that cannot sync a folder has nothing to sync there.
-  if (error == EINVAL) error = 0;
-  close(descriptor);
+int SyncFolder(const OutputPlace& place, bool& synced) {
+  synced = false;
+  const int folder = Retrying([&] {
+    return openat(static_cast<int>(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  // A folder that the user may write but not read cannot be synced.
+  if (folder < 0) return errno == EACCES ? 0 : errno;
+  const int error = ErrorOf(fsync(folder));
+  close(folder);
+  // A file system that cannot sync a folder says so.
+  if (error == EINVAL) return 0;
+  synced = error == 0;
   return error;
 }
-
-void Remove(const char* name) { unlink(name); }
 
 namespace {
 
@@ -365,7 +488,7 @@ int FailureCodeOf(int error, const char* name) {
   return code;
 }
 
-Cause CauseOf(int error, const char* name, bool creating) {
+Cause CauseOf(int error, const char* name) {
   const Mapping* mapping = MappingOf(error);
   if (mapping == nullptr) return Cause::OtherFailure;
   if (mapping->cause == Cause::NoSuchFile && FailureCodeOf(error, name) == kPathNotFound) {
@@ -374,10 +497,40 @@ Cause CauseOf(int error, const char* name, bool creating) {
   if (mapping->cause != Cause::NotAllowed || name == nullptr) return mapping->cause;
   // Access denied: to a file that is there, or to its folder.
   struct stat status;
-  if (stat(name, &status) != 0) return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
-  if (!S_ISREG(status.st_mode)) return S_ISDIR(status.st_mode) ? Cause::IsAFolder : Cause::NotAFile;
-  if (!creating) return Cause::NotAllowed;
-  return access(name, W_OK) != 0 ? Cause::ReadOnly : Cause::FolderNotWritable;
+  if (stat(name, &status) != 0 || S_ISREG(status.st_mode)) return Cause::NotAllowed;
+  return S_ISDIR(status.st_mode) ? Cause::IsAFolder : Cause::NotAFile;
+}
+
+Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site) {
+  // Something mounted over the name cannot be replaced.
+  if (error == EBUSY && site == FailureSite::Replacing) return Cause::MountPoint;
+  const Mapping* mapping = MappingOf(error);
+  if (mapping == nullptr) return Cause::OtherFailure;
+  if (mapping->cause != Cause::NotAllowed) return mapping->cause;
+  const int folder = static_cast<int>(place.folder);
+  if (folder < 0) return site == FailureSite::CreateForWriting ? Cause::FolderNotWritable : Cause::NotAllowed;
+  if (MarkedUnchangeable(folder, "")) return Cause::FolderMarked;
+  const char* leaf = LeafOf(place);
+  struct stat status;
+  struct stat folderStatus;
+  const bool exists = fstatat(folder, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0;
+  switch (site) {
+    case FailureSite::CreateForWriting:
+      if (exists && !S_ISREG(status.st_mode)) {
+        return S_ISDIR(status.st_mode) ? Cause::IsAFolder : Cause::NotAFile;
+      }
+      return exists && faccessat(folder, leaf, W_OK, 0) != 0 ? Cause::ReadOnly
+                                                              : Cause::FolderNotWritable;
+    case FailureSite::Replacing:
+      if (exists && fstat(folder, &folderStatus) == 0 &&
+          !MayTakeThePlaceOf(status.st_uid, folderStatus)) {
+        OwnerNameOf(status.st_uid, place.ownerName);
+        return Cause::OthersFile;
+      }
+      if (exists && MarkedUnchangeable(folder, leaf)) return Cause::Unchangeable;
+      return Cause::MayNotReplace;
+    default: return Cause::WriteRefused;
+  }
 }
 
 }  // namespace platform

@@ -132,6 +132,10 @@ void ExitInterrupted(int status) {
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
     raise(signal);
+    // Still here: the system ignores the signal for the first process of a
+    // PID namespace, as in a container. The status is the one a shell
+    // gives for an end by that signal.
+    _exit(128 + signal);
   }
   _exit(status);
 }

@@ -62,36 +62,53 @@ TEST_F(PlatformTest, CauseOfCases) {
   std::filesystem::create_directory("subdir");
   ASSERT_EQ(0, mkfifo("fifo", 0666));
   const bool superuser = geteuid() == 0;
+  // The site an output met the error at, or none for an input.
+  constexpr auto kInput = static_cast<FailureSite>(0);
   const struct Row {
     int platformError;
     const char* name;
-    bool creating;
+    FailureSite site;
     Cause expected;
     const char* why;
   } rows[] = {
-      {ENOENT, "missing.txt", false, Cause::NoSuchFile, "no file of that name"},
-      {ENOENT, "nodir/missing.txt", false, Cause::NoSuchFolder, "a folder in the name is missing"},
-      {ENOTDIR, "plain.txt/x", false, Cause::NoSuchFolder, "a file used as a folder"},
-      {EMFILE, "x", false, Cause::TooManyFiles, "the process ran out of files"},
-      {EACCES, "plain.txt", false, Cause::NotAllowed, "no permission to read a file"},
-      {EACCES, "readonly.txt", true, superuser ? Cause::FolderNotWritable : Cause::ReadOnly,
+      {ENOENT, "missing.txt", kInput, Cause::NoSuchFile, "no file of that name"},
+      {ENOENT, "nodir/missing.txt", kInput, Cause::NoSuchFolder, "a folder in the name is missing"},
+      {ENOTDIR, "plain.txt/x", kInput, Cause::NoSuchFolder, "a file used as a folder"},
+      {EMFILE, "x", kInput, Cause::TooManyFiles, "the process ran out of files"},
+      {EACCES, "plain.txt", kInput, Cause::NotAllowed, "no permission to read a file"},
+      {EACCES, "readonly.txt", FailureSite::CreateForWriting,
+       superuser ? Cause::FolderNotWritable : Cause::ReadOnly,
        "a read-only file under an output's name (the superuser may write it)"},
-      {EACCES, "new.txt", true, Cause::FolderNotWritable, "no permission to create a file"},
-      {EACCES, "fifo", false, Cause::NotAFile, "a FIFO, refused as no plain file"},
-      {EACCES, "fifo", true, Cause::NotAFile, "a FIFO under an output's name"},
-      {EISDIR, "subdir", false, Cause::IsAFolder, "a folder named as a file"},
-      {EROFS, "x", true, Cause::ReadOnly, "a read-only file system"},
-      {ENXIO, "x", false, Cause::NotAFile, "a socket"},
-      {ENOSPC, nullptr, false, Cause::DiskFull, "a full disk"},
-      {EFBIG, nullptr, false, Cause::DiskFull, "a file past its size limit"},
-      {EPIPE, nullptr, false, Cause::ConsoleGone, "a pipe without reader"},
-      {ENAMETOOLONG, "x", false, Cause::NameTooLong, "a name too long for the system"},
-      {EIO, nullptr, false, Cause::DeviceFailed, "an input/output error"},
-      {EINVAL, nullptr, false, Cause::OtherFailure, "an error of no known kind"},
+      {EACCES, "new.txt", FailureSite::CreateForWriting, Cause::FolderNotWritable,
+       "no permission to create a file"},
+      {EACCES, "fifo", kInput, Cause::NotAFile, "a FIFO, refused as no plain file"},
+      {EACCES, "fifo", FailureSite::CreateForWriting, Cause::NotAFile, "a FIFO under an output's name"},
+      {EISDIR, "subdir", kInput, Cause::IsAFolder, "a folder named as a file"},
+      {EROFS, "x", FailureSite::CreateForWriting, Cause::ReadOnly, "a read-only file system"},
+      {ENXIO, "x", kInput, Cause::NotAFile, "a socket"},
+      {ENOSPC, nullptr, kInput, Cause::DiskFull, "a full disk"},
+      {EFBIG, nullptr, kInput, Cause::DiskFull, "a file past its size limit"},
+      {EPIPE, nullptr, kInput, Cause::ConsoleGone, "a pipe without reader"},
+      {ENAMETOOLONG, "x", kInput, Cause::NameTooLong, "a name too long for the system"},
+      {EIO, nullptr, kInput, Cause::DeviceFailed, "an input/output error"},
+      {EINVAL, nullptr, kInput, Cause::OtherFailure, "an error of no known kind"},
+      {EACCES, "plain.txt", FailureSite::Replacing, Cause::MayNotReplace,
+       "the move into place refused: never \"read\""},
+      {EPERM, "new.txt", FailureSite::Replacing, Cause::MayNotReplace, "the same for a new file"},
+      {EBUSY, "plain.txt", FailureSite::Replacing, Cause::MountPoint, "a mount over the name"},
+      {EACCES, "plain.txt", FailureSite::Writing, Cause::WriteRefused, "a write refused"},
+      {EIO, "plain.txt", FailureSite::Replacing, Cause::DeviceFailed, "the sync failed"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    EXPECT_EQ(row.expected, platform::CauseOf(row.platformError, row.name, row.creating));
+    if (row.site == kInput) {
+      EXPECT_EQ(row.expected, platform::CauseOf(row.platformError, row.name));
+      continue;
+    }
+    OutputPlace place;
+    platform::FindOutputPlace(row.name, place);
+    EXPECT_EQ(row.expected, platform::CauseAtPlace(row.platformError, place, row.site));
+    platform::ReleasePlace(place);
   }
 }
 

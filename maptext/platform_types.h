@@ -1,10 +1,11 @@
 // The plain types that the operating-system boundary and the text-file
 // layer share: the handle of an open file, the identity of a file, the
-// place an output goes to, and the most that one read or write asks of
-// the platform.
+// place an output goes to, what went wrong, how the words for the user fit
+// the system, and the most that one read or write asks of the platform.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,70 @@ namespace platform {
 using Handle = intptr_t;
 
 }  // namespace platform
+
+// What went wrong, finer than a failure code.
+enum class Cause : uint8_t {
+  // Run-time failures, which end with their failure code.
+  NoSuchFile,
+  QuotedName,         // no such file, and the name is in double quotes
+  InvalidName,        // a name no file can have (NUL, or on Windows <>:"|?*)
+  NameTooLong,
+  NoSuchFolder,
+  LinkLoop,             // too many links in a row, or links in a circle
+  LinkToMissingFolder,  // an output's link leads into a folder that does not exist
+  FolderGone,           // the folder an output goes into was removed
+  OthersLink,           // a link of another user's on the way to an output
+  OthersFile,           // another user's file, which the user may not replace there
+  Unchangeable,         // a file marked append-only or immutable
+  FolderMarked,         // an output's folder marked append-only or immutable
+  MountPoint,           // something mounted over an output's name
+  MayNotReplace,        // no permission to put an output in place in its folder
+  WriteRefused,         // a write to an output refused by the system
+  TooManyFiles,
+  NotAllowed,         // no permission to read
+  ReadOnly,           // an output over a read-only file or medium
+  FolderNotWritable,  // no permission to create a file in the folder
+  IsAFolder,
+  NotAFile,           // a FIFO, a device or a socket
+  InUse,              // another program holds the file (Windows)
+  DiskFull,           // or a file past its size limit
+  ConsoleGone,        // the console output has no reader any more
+  DeviceFailed,
+  NotANumber,         // an integer answer as typed
+  AnswerMissing,      // the console input ended where a number was due
+  BlankAroundName,    // no such file, and the name begins or ends with a blank
+  OtherFailure,
+  // Refusals, which end with status 1.
+  TableWithoutSectionStart,
+  TableWithoutEntries,
+  SequenceBlankSeparated,  // an entry out of sequence, with its likely cause
+  SequenceEmptyLine,
+  SequenceNoCode,
+  SequenceGap,
+  SequenceTwice,
+  MapWithoutSignature,
+  MapWithByteOrderMark,
+  Cc2MapWithLfLineEnds,
+  Cc3MapWithCrLineEnds,
+  MapWithoutSectionStart,
+  AnswersEnded,            // the console input ended where a file's name was due
+  // Warnings, which leave the status as it is.
+  CodesBecameWrecks,       // codes outside the table, written as 84
+  CodesBecameWrecksAfterEarlyEnd,  // the same, and the table ended at an end line before its last line
+  CodesBecameWrecksPastLastSlot,   // the same, and the table had entries past code 1000, never read
+  AnswerWrapped,           // a range answer outside 16 bits
+  RangeAskedAgain,         // the maximum below the minimum
+  ReadingFromConsole,      // an empty name at an interactive console
+  FolderNotSynced,         // a result in place whose folder could not be synced
+};
+
+// How the words for the user fit the system: the line end of the error
+// stream, and whether they name Windows' keys and tools (Ctrl-Z, Enter,
+// PowerShell) or those of POSIX systems (Ctrl-D, sed, chattr).
+struct UserConventions {
+  std::string_view lineEnd = "\n";
+  bool windows = false;
+};
 
 // What tells one file from another: one file under two names has one
 // identity.
@@ -63,22 +128,26 @@ inline bool IsScratchNameOf(const char* entry, const char* stem, int stemLength)
   return *end == '\0' && *at == '\0';
 }
 
-// Why a place for an output is refused although the user could write it:
-// in a folder that others may write and that keeps its entries to their
-// owners (the sticky bit, as on /tmp), a link or a file that neither the
-// user nor the folder's owner put there, or a file the system marks
-// append-only or immutable.
-enum class PlaceRefusal : uint8_t { None, OthersLink, OthersFile, Unchangeable };
+// Why a place for an output is refused before any work, although the
+// user could write there: a link on the way to it that belongs to someone
+// other than the user or the superuser; another user's file that the move
+// into place could not replace (in a folder that keeps its entries to
+// their owners) or, for the superuser, one that another user keeps in a
+// folder that everybody may write; a file or folder that the system marks
+// append-only or immutable; something mounted over the name.
+enum class PlaceRefusal : uint8_t { None, OthersLink, OthersFile, Unchangeable, FolderMarked, MountPoint };
 
 // Room for the name of a file's owner.
 inline constexpr int kOwnerNameSize = 64;
 
+
 // Where an output goes: the file that its name leads to, symbolic links
 // followed, and what its replacement keeps of it. Filled by the platform
-// and read back by it; the text-file layer only keeps it and looks at
+// and read back by it; the layers above only keep it and look at `path`,
 // `exists`, `identity` and a refusal.
 struct OutputPlace {
   char path[kPlacePathSize] = {};  // the file that receives the result; when refused, the entry refused
+  platform::Handle folder = -1;    // where the platform has it: the folder of that file, held open
   bool exists = false;             // false: the result is a new file
   PlaceRefusal refusal = PlaceRefusal::None;
   char ownerName[kOwnerNameSize] = {};  // of the entry refused for its owner

@@ -11,6 +11,9 @@
 #include "maptext/platform_windows.h"
 #include "maptext/status.h"
 
+// After windows.h, which platform_windows.h includes.
+#include <aclapi.h>
+
 namespace platform {
 
 namespace {
@@ -93,10 +96,85 @@ FileIdentity IdentityOf(Handle handle) {
   return {id.VolumeSerialNumber & 0xFFFFFFFFu, file};
 }
 
+namespace {
+
+// Whether the security identifier `owner` is the user's own, or that of
+// the administrators or the system, whose links are trusted as the
+// superuser's are elsewhere.
+bool IsTrustedOwner(PSID owner) {
+  if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  alignas(TOKEN_USER) unsigned char buffer[256];
+  DWORD size = 0;
+  const bool known = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) != 0;
+  CloseHandle(token);
+  return known && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) != 0;
+}
+
+// Whether the entry `path` is a reparse point (a symbolic link or a
+// junction) of another user's, whose name then goes into `ownerName`. A
+// reparse point whose owner cannot be told is taken as another user's.
+bool IsOthersReparsePoint(const char* path, char (&ownerName)[kOwnerNameSize]) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  std::snprintf(ownerName, sizeof ownerName, "%s", "(unknown)");
+  const HANDLE entry = CreateFileA(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return true;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const bool known = GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                     nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS;
+  CloseHandle(entry);
+  bool others = true;
+  if (known) {
+    others = !IsTrustedOwner(owner);
+    char name[kOwnerNameSize];
+    char domain[kOwnerNameSize];
+    DWORD nameSize = sizeof name;
+    DWORD domainSize = sizeof domain;
+    SID_NAME_USE use;
+    if (LookupAccountSidA(nullptr, owner, name, &nameSize, domain, &domainSize, &use)) {
+      std::snprintf(ownerName, sizeof ownerName, "%s", name);
+    }
+  }
+  LocalFree(descriptor);
+  return others;
+}
+
+// Refuses a reparse point of another user's on the way to the output
+// `name`: under the name itself or among its folders. Its path goes into
+// `place.path`.
+int RefuseOthersReparsePoints(const char* name, OutputPlace& place) {
+  const size_t length = std::strlen(name);
+  for (size_t end = 1; end <= length; ++end) {
+    if (end < length && name[end] != '\\' && name[end] != '/') continue;
+    // A drive ("C:") and the root of a path are no entries.
+    if (name[end - 1] == ':' || name[end - 1] == '\\' || name[end - 1] == '/') continue;
+    char prefix[kPlacePathSize];
+    std::snprintf(prefix, sizeof prefix, "%.*s", static_cast<int>(end), name);
+    if (IsOthersReparsePoint(prefix, place.ownerName)) {
+      std::snprintf(place.path, sizeof place.path, "%s", prefix);
+      place.refusal = PlaceRefusal::OthersLink;
+      return ERROR_ACCESS_DENIED;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int FindOutputPlace(const char* name, OutputPlace& place) {
   place = {};
   if (std::strlen(name) >= sizeof place.path) return ERROR_FILENAME_EXCED_RANGE;
   std::strcpy(place.path, name);
+  if (const int error = RefuseOthersReparsePoints(name, place)) return error;
   // Names are compared by the file they lead to: Windows takes them in any
   // case, and a second name can be a link.
   const HANDLE file = CreateFileA(
@@ -131,6 +209,8 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   place.mode = information.dwFileAttributes;
   return 0;
 }
+
+void ReleasePlace(OutputPlace&) {}
 
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
   // The attributes that a replaced file keeps; its access rights come
@@ -221,21 +301,24 @@ int Flush(Handle handle) { return ErrorOf(FlushFileBuffers(FromHandle(handle)));
 
 int Close(Handle handle) { return ErrorOf(CloseHandle(FromHandle(handle))); }
 
-int Replace(Handle& handle, const char* scratchName, const char* path) {
+int Replace(Handle& handle, const OutputPlace& place, const char* scratchName) {
   // An open file cannot be moved here: it is closed first.
   const int closed = ErrorOf(CloseHandle(FromHandle(handle)));
   handle = -1;
   if (closed != 0) return closed;
   // Another program that holds `path` open without allowing its deletion
   // keeps it in place: access denied or a sharing violation, both 5.
-  return ErrorOf(MoveFileExA(scratchName, path,
+  return ErrorOf(MoveFileExA(scratchName, place.path,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 // The move itself is written through.
-int SyncFolderOf(const char*) { return 0; }
+int SyncFolder(const OutputPlace&, bool& synced) {
+  synced = true;
+  return 0;
+}
 
-void Remove(const char* name) { DeleteFileA(name); }
+void RemoveScratch(const OutputPlace&, const char* scratchName) { DeleteFileA(scratchName); }
 
 namespace {
 
@@ -306,29 +389,51 @@ int FailureCodeOf(int error, const char*) {
   return code;
 }
 
-Cause CauseOf(int error, const char* name, bool creating) {
+namespace {
+
+// Whether the file `name` is a device, which opens without access (Wine
+// shows its links as such) though it has no attributes.
+bool IsDevice(const char* name) {
+  const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool device = file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return device;
+}
+
+}  // namespace
+
+Cause CauseOf(int error, const char* name) {
   const Mapping* mapping = MappingOf(error);
   if (mapping == nullptr) {
     return error > ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE ? Cause::DeviceFailed
                                                                      : Cause::OtherFailure;
   }
   if (mapping->cause != Cause::NotAllowed || name == nullptr) return mapping->cause;
-  // Access denied: to a file that is there, or to its folder; a folder, a
-  // device and a read-only file are denied as well.
-  // A device opens without access (Wine shows its links as such), though
-  // it has no attributes.
-  const HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-  const bool device = file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK;
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (device) return Cause::NotAFile;
+  // Access denied: to a file that is there, or to its folder; a folder and
+  // a device are denied as well.
+  if (IsDevice(name)) return Cause::NotAFile;
   const DWORD attributes = GetFileAttributesA(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Cause::IsAFolder;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Cause::IsAFolder;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && creating) return Cause::ReadOnly;
-  return creating ? Cause::FolderNotWritable : Cause::NotAllowed;
+  return Cause::NotAllowed;
+}
+
+Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site) {
+  const Cause cause = CauseOf(error, place.path);
+  if (cause != Cause::NotAllowed) return cause;
+  const DWORD attributes = GetFileAttributesA(place.path);
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  switch (site) {
+    case FailureSite::CreateForWriting:
+      return exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? Cause::ReadOnly
+                                                                   : Cause::FolderNotWritable;
+    // A file that another program holds open without leave to delete it
+    // cannot be replaced.
+    case FailureSite::Replacing: return exists ? Cause::InUse : Cause::MayNotReplace;
+    default: return Cause::WriteRefused;
+  }
 }
 
 }  // namespace platform

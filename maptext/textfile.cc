@@ -7,34 +7,20 @@
 #include <cstring>
 
 #include "maptext/platform.h"
-#include "maptext/writeaside.h"
 
 namespace {
 
 constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
-std::chrono::steady_clock::time_point lastConsoleShow;
 
 // A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
-
-// Writes out the bytes collected in `file`.
-void WriteOut(TextFile& file) {
-  if (file.count == 0) return;
-  const int error = WriteCollected(file);
-  CheckInterrupt();
-  if (error < 0) {
-    ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing, 0, {Cause::DiskFull, NameOf(file)});
-  }
-  if (error > 0) FailWithError(error, FailureSite::Writing, file);
-  if (file.role == FileRole::ConsoleOutput) lastConsoleShow = std::chrono::steady_clock::now();
-}
 
 // During a long pass the console output is shown often enough that the
 // counter visibly moves, and an interrupt is noticed.
 void KeepConsoleCurrent() {
   CheckInterrupt();
   if (consoleOutput.count > 0 &&
-      std::chrono::steady_clock::now() - lastConsoleShow >= kConsoleShowInterval) {
+      std::chrono::steady_clock::now() - ConsoleShownAt() >= kConsoleShowInterval) {
     WriteOut(consoleOutput);
   }
 }
@@ -145,13 +131,6 @@ void StartOpening(TextFile& file, const ShortText& name, PlatformName& platformN
   file.platformEnded = false;
   file.readsConsole = false;
   file.answersEnded = false;
-  file.scratchName[0] = '\0';
-  file.place = {};
-}
-
-void FinishOpening(TextFile& file, FileMode mode) {
-  file.mode = mode;
-  if (file.scratchName[0] != '\0') RememberOutputAside(file.handle, file.scratchName);
 }
 
 // Writes out and closes the platform file of `file`. An output is made
@@ -160,21 +139,15 @@ void FinishOpening(TextFile& file, FileMode mode) {
 // durable, so that a power cut cannot bring the earlier file back.
 void CloseHandle(TextFile& file) {
   if (file.mode == FileMode::Writing) {
+    Output& output = file.output;
     WriteOut(file);
-    if (const int error = platform::Flush(file.handle)) {
-      FailWithError(error, FailureSite::Replacing, file);
-    }
+    MarkWritten(output);
+    if (const int error = FlushOutput(output)) FailWithError(error, FailureSite::Replacing, file);
     // Ctrl-C while the output was written out: the earlier file stays.
     CheckInterrupt();
-    if (const int error = platform::Replace(file.handle, file.scratchName, file.place.path)) {
-      FailWithError(error, FailureSite::Replacing, file);
-    }
-    file.scratchName[0] = '\0';
-    file.fate = OutputFate::InPlace;
-    if (const int error = platform::SyncFolderOf(file.place.path)) {
-      file.fate = OutputFate::NotDurable;
-      FailWithError(error, FailureSite::Replacing, file);
-    }
+    if (const int error = MoveIntoPlace(output)) FailWithError(error, FailureSite::Replacing, file);
+    if (const int error = SyncPlace(output)) FailWithError(error, FailureSite::Replacing, file);
+    if (output.state == OutputState::Unsynced) Warn({Cause::FolderNotSynced, NameOf(file)});
   }
   if (file.handle == -1) return;
   const int error = platform::Close(file.handle);
@@ -183,7 +156,7 @@ void CloseHandle(TextFile& file) {
 }
 
 void MarkClosed(TextFile& file) {
-  ForgetOutputAside(file.scratchName);
+  EndOutput(file.output);
   file.mode = FileMode::Closed;
   file.readsConsole = false;
   file.count = 0;
@@ -197,7 +170,6 @@ void OpenConsoleFiles(std::string_view name) {
   consoleInput.role = FileRole::ConsoleInput;
   consoleOutput.mode = FileMode::Writing;
   consoleOutput.role = FileRole::ConsoleOutput;
-  lastConsoleShow = std::chrono::steady_clock::now();
   platform::Handle errorOutput = -1;
   const int error = platform::Start(consoleInput.handle, consoleOutput.handle, errorOutput);
   StartEndings(name, errorOutput);
@@ -229,7 +201,7 @@ int OpenNamed(TextFile& file, const ShortText& name) {
     }
     RememberInput(identity);
   }
-  FinishOpening(file, FileMode::Reading);
+  file.mode = FileMode::Reading;
   return 0;
 }
 
@@ -274,19 +246,10 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   WriteOut(consoleOutput);
   PlatformName platformName;
   StartOpening(file, name, platformName);
-  int error = platform::FindOutputPlace(platformName, file.place);
-  if (error == 0) {
-    platform::RemoveStaleScratch(file.place);
-    error = platform::CreateScratch(file.place, file.scratchName, kScratchNameSize, file.handle);
-  }
-  if (error != 0) {
-    file.scratchName[0] = '\0';
+  if (const int error = BeginOutput(file.output, name, platformName, file.handle)) {
     FailWithError(error, FailureSite::CreateForWriting, file);
   }
-  file.replacesInput = file.place.exists && IsInputOfThisRun(file.place.identity);
-  file.fate = OutputFate::AsItWas;
-  NoteOutputOfRun(file);
-  FinishOpening(file, FileMode::Writing);
+  file.mode = FileMode::Writing;
 }
 
 void RewindText(TextFile& file) {
@@ -313,8 +276,8 @@ void AbandonText(TextFile& file) {
     CloseText(file);
     return;
   }
-  if (file.replacesInput) {
-    DropOutputAside(file.handle, file.scratchName);
+  if (file.output.replacesInput) {
+    DropOutput(file.output);
     MarkClosed(file);
     return;
   }
@@ -323,7 +286,7 @@ void AbandonText(TextFile& file) {
     FailWithError(error, FailureSite::Writing, file);
   }
   CloseText(file);
-  file.fate = OutputFate::LeftEmpty;
+  MarkLeftEmpty(file.output);
 }
 
 bool AtEndOfText(TextFile& file) {
@@ -383,32 +346,4 @@ void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
   } else {
     PutBytes(file, room, static_cast<int>(used));
   }
-}
-
-void EndProgram() {
-  WriteOut(consoleOutput);
-  DropOutputsAside();
-  platform::Exit(kExitNormal);
-}
-
-void EndCommandLineAnswer() {
-  platform::SkipClosingLine();
-  EndProgram();
-}
-
-void Refuse(const Explanation& why) {
-  WriteOut(consoleOutput);
-  DropOutputsAside();
-  WriteExplanation(why);
-  platform::Exit(kExitRefused);
-}
-
-Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
-  if (file.answersEnded) return {Cause::AnswersEnded, due};
-  return {cause, NameOf(file)};
-}
-
-void Warn(const Explanation& why) {
-  WriteOut(consoleOutput);
-  WriteWords(why);
 }

@@ -1,10 +1,10 @@
 // Text files: the console input and output and the files a program reads
 // and writes, byte for byte through a buffer, with a read-ahead view for
 // the line input above; every output written aside and put in place when
-// complete; and the ways a run ends (a failed operation, an interrupt, a
-// refusal, the normal end), since every operation here ends the run when
-// it fails. The files' calls to the platform are made here and in
-// writeaside.cc; above, the console asks the platform only for its
+// complete (outputs.h). Every operation here ends the run when it fails,
+// through endings.h, which the layers above use for their own endings.
+// The files' calls to the platform are made here, in endings.cc and in
+// outputs.cc; above, the console asks the platform only for its
 // conventions.
 #pragma once
 
@@ -104,27 +104,3 @@ char* LendOutputRoom(TextFile& file, char* spare, size_t size);
 // right after them. Nothing else may be written to `file` between the two
 // calls. A failed write does not come back.
 void CommitOutputRoom(TextFile& file, const char* room, size_t used);
-
-// Shows pending console output and ends the program with status 0, the
-// normal end; outputs not put in place by now are removed.
-[[noreturn]] void EndProgram();
-
-// EndProgram for a run that answered its command line (--help,
-// --version): never with the closing line of a console window of its own.
-[[noreturn]] void EndCommandLineAnswer();
-
-// Shows pending console output, writes the explanation `why` to the error
-// stream and ends the program with status 1: the end of a run that a
-// program refuses itself (a bad header, a bad table). Outputs not put in
-// place by now are removed.
-[[noreturn]] void Refuse(const Explanation& why);
-
-// The explanation of refusing `file` for `cause`: when `file` read the
-// console input because the answers had ended where its name was due (a
-// name that `due` describes), it says that instead.
-Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due);
-
-// Shows pending console output and writes the warning `why` to the error
-// stream: a completed result that is likely not what the user meant, or a
-// word at a prompt. The run goes on.
-void Warn(const Explanation& why);

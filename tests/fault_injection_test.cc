@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -39,37 +40,58 @@ const Fault kFaults[] = {
     {"EMFILE", EMFILE, 4},
 };
 
+// The opening that gave the descriptor `descriptor` before the call at
+// `index`, or the index itself when there is none.
+size_t OpeningOf(const Trace& trace, size_t index, int descriptor) {
+  for (size_t i = index; i-- > trace.programStart;) {
+    const TracedCall& opening = trace.calls[i];
+    if (opening.name == "openat" && opening.ResultNumber() == descriptor) return i;
+  }
+  return index;
+}
+
+bool Has(const TracedCall& call, const char* flag) {
+  return call.arguments.find(flag) != std::string::npos;
+}
+
+// Whether the run moved its output into place before the call at `index`.
+bool MovedBefore(const Trace& trace, size_t index) {
+  for (size_t i = trace.programStart; i < index; ++i) {
+    if (trace.calls[i].IsRename()) return true;
+  }
+  return false;
+}
+
 // The failure site of the failure line when the call at `index` fails, or 0
 // when the failure is none of the program's concern (the identity of the
 // console input, which only serves to protect it) or the call is not one
 // that the tests make fail.
 int SiteOf(const Trace& trace, size_t index) {
   const TracedCall& call = trace.calls[index];
-  if (call.name == "openat" && call.arguments.find("O_DIRECTORY") != std::string::npos) {
-    // A folder opened to sync it after the rename; before, to look for
-    // scratch files that killed runs left, which is best effort.
-    for (size_t i = trace.programStart; i < index; ++i) {
-      if (trace.calls[i].name == "rename") return 6;
-    }
-    return 0;
+  if (call.name == "openat" && Has(call, "O_PATH")) {
+    // A folder on the way to the output, held while it is made.
+    return 2;
   }
-  if (call.name == "openat") return call.arguments.find("O_CREAT") != std::string::npos ? 2 : 1;
+  if (call.name == "openat" && Has(call, "O_DIRECTORY")) {
+    // A folder opened to sync it after the move; before, to look for
+    // scratch files that killed runs left, which is best effort.
+    return MovedBefore(trace, index) ? 6 : 0;
+  }
+  if (call.name == "openat") return Has(call, "O_CREAT") ? 2 : 1;
   if (call.name == "read" || call.name == "lseek") return 3;
   if (call.name == "write") return 4;
   if (call.name == "close") {
-    // The folder synced: its closing comes after the result is safe.
-    for (size_t i = index; i-- > trace.programStart;) {
-      const TracedCall& opening = trace.calls[i];
-      if (opening.name == "openat" && opening.ResultNumber() == call.Descriptor()) {
-        return opening.arguments.find("O_DIRECTORY") != std::string::npos ? 0 : 5;
-      }
-    }
+    // A folder: the one held is let go at the end, the one synced is
+    // closed after the result is safe, the one listed was best effort.
+    const size_t opening = OpeningOf(trace, index, call.Descriptor());
+    if (opening != index && Has(trace.calls[opening], "O_DIRECTORY")) return 0;
     return 5;
   }
-  if (call.name == "fsync" || call.name == "rename") return 6;
+  if (call.name == "fsync" || call.IsRename()) return 6;
   if (call.name == "newfstatat") {
-    // A name looked up: whether the output to be created is an input.
-    if (call.Descriptor() < 0) return 2;
+    // A name looked up on the way to the output, in a folder held.
+    const size_t opening = OpeningOf(trace, index, call.Descriptor());
+    if (opening != index && Has(trace.calls[opening], "O_PATH")) return 2;
     // A file just opened is looked at, as part of its opening: one for
     // reading before it is read, a scratch file for whether it is still
     // there after its lock, a folder before its entries are listed.
@@ -80,6 +102,15 @@ int SiteOf(const Trace& trace, size_t index) {
     return 0;
   }
   return -1;
+}
+
+// Whether the call at `index` failing with `error` leaves the run complete,
+// with one warning: the folder of the output, in place by then, may not be
+// read, so that it cannot be synced.
+bool OnlyWarns(const Trace& trace, size_t index, int error) {
+  const TracedCall& call = trace.calls[index];
+  return error == EACCES && call.name == "openat" && Has(call, "O_DIRECTORY") &&
+         MovedBefore(trace, index);
 }
 
 std::string FailureLine(int code, int site, int error) {
@@ -160,6 +191,17 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
       const TamperedRun run = RunTampered(baseline, index, std::string("error=") + fault.name,
                                           logs.Path("faulted"));
       const RunResult& result = run.result;
+      if (run.hit != std::string::npos && OnlyWarns(run.trace, run.hit, fault.error)) {
+        ++faults;
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_BYTES(baseline.result.console, result.console);
+        EXPECT_FILES(baseline.result.files, result.files);
+        EXPECT_NE(std::string::npos, result.errors.find("its folder could not be synced"))
+            << Visible(result.errors);
+        EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n'))
+            << Visible(result.errors);
+        continue;
+      }
       // A failure explains itself on the error stream; nothing else does.
       EXPECT_EQ(result.exitStatus == 0, result.errors.empty()) << Visible(result.errors);
       if (run.hit == std::string::npos) {
@@ -291,27 +333,30 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
     const int descriptor = calls[index].ResultNumber();
     size_t lastWrite = 0;
     size_t synced = 0;
-    for (++index; index < calls.size() && calls[index].name != "rename"; ++index) {
+    for (++index; index < calls.size() && !calls[index].IsRename(); ++index) {
       if (calls[index].Descriptor() != descriptor) continue;
       if (calls[index].name == "write") lastWrite = index;
       if (calls[index].name == "fsync" && calls[index].result == "0") synced = index;
       ASSERT_NE("close", calls[index].name) << "the scratch file was closed before its rename";
     }
     ASSERT_LT(index, calls.size()) << "the scratch file was not renamed";
-    EXPECT_EQ("\"" + scratch + "\", \"" + scenario.output + "\"", calls[index].arguments);
+    const std::string folder = std::to_string(calls[index].Descriptor());
+    EXPECT_EQ(folder + ", \"" + scratch + "\", " + folder + ", \"" + scenario.output + "\"",
+              calls[index].arguments);
     EXPECT_NE(0u, lastWrite) << "nothing was written to the scratch file";
     EXPECT_GT(synced, lastWrite) << "the scratch file was not synced after its last write";
     // Then the folder: opened, synced, and only then the scratch file closed.
-    size_t folder = index;
-    while (folder < calls.size() && !(calls[folder].name == "openat" && calls[folder].Path() == "." &&
-                                      calls[folder].arguments.find("O_DIRECTORY") != std::string::npos)) {
-      ++folder;
+    size_t opened = index;
+    while (opened < calls.size() && !(calls[opened].name == "openat" && calls[opened].Path() == "." &&
+                                      calls[opened].Descriptor() == calls[index].Descriptor() &&
+                                      Has(calls[opened], "O_DIRECTORY"))) {
+      ++opened;
     }
-    ASSERT_LT(folder, calls.size()) << "the folder was not opened after the rename";
-    size_t folderSynced = folder;
+    ASSERT_LT(opened, calls.size()) << "the folder was not opened after the rename";
+    size_t folderSynced = opened;
     while (folderSynced < calls.size() &&
            !(calls[folderSynced].name == "fsync" &&
-             calls[folderSynced].Descriptor() == calls[folder].ResultNumber())) {
+             calls[folderSynced].Descriptor() == calls[opened].ResultNumber())) {
       ++folderSynced;
     }
     ASSERT_LT(folderSynced, calls.size()) << "the folder was not synced after the rename";

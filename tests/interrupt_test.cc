@@ -350,6 +350,41 @@ TEST(TwoEndingSignals, TheFirstHandledDecidesTheEnd) {
   EXPECT_FILES((Files{{"map.txt", kCc2Map}}), result.files);
 }
 
+// As the first process of a PID namespace (a container's entry point) the
+// program cannot end by the signal it re-raises, which the system ignores
+// there: it ends with 128 + the signal, as a shell reports an end by it,
+// never with the 255 of Ctrl-C. unshare(1) hands on the program's status.
+TEST(EndingSignal, AsTheFirstProcessOfAPidNamespaceGives128AndTheSignal) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Wine turns only SIGINT into a console event";
+  if (std::system("unshare --pid --fork true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no PID namespace can be made here";
+  }
+  const std::string program = std::filesystem::canonical(VENNICK_PATH).string();
+  ProgramRun run{VENNICK_PATH, {{"map.txt", kCc2Map}}, "map.txt\n", {}, ""};
+  run.prefix = {"unshare", "--pid", "--fork"};
+  run.alongsideAfter = vennick::kAskMinimum;
+  run.alongside = [&program](const std::string& directory, const std::function<void()>&) {
+    // The program itself, not unshare beside it in the same folder.
+    const std::string folder = std::filesystem::canonical(directory).string();
+    pid_t found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path() / "cwd", error) == folder &&
+          std::filesystem::read_symlink(entry.path() / "exe", error) == program) {
+        found = static_cast<pid_t>(std::stoi(name));
+      }
+    }
+    ASSERT_NE(0, found);
+    ASSERT_EQ(0, kill(found, SIGTERM));
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(128 + SIGTERM, result.exitStatus);
+  EXPECT_EQ("", result.errors);
+  EXPECT_FILES((Files{{"map.txt", kCc2Map}}), result.files);
+}
+
 // A run of one program: its files, its answers and its fixed output name.
 struct Scenario {
   const char* program;

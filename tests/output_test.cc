@@ -3,8 +3,11 @@
 // run; two runs in one folder never mix; and an output keeps what the
 // user protects (a read-only file, a link). The Wine workflow runs these
 // on the Windows programs too.
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -302,77 +306,154 @@ TEST(ProtectedOutput, SymbolicLinkUnderTheNameStaysALink) {
   }
 }
 
-// In a folder that everyone may write and that keeps entries to their
-// owners (mode 1777, like /tmp), the superuser's run follows no link that
-// another user planted under the output's name, and replaces no file of
-// another user's there: it refuses before any work, and the file the link
-// leads to, in a folder only the superuser may enter, stays as it was.
-// Links of the user's own, and of the folder's owner, are followed.
-TEST(ProtectedOutput, InAStickyFolderOnlyTrustedLinksAreFollowed) {
+// A link on the way to an output is followed only when it belongs to the
+// user who runs the program or to the superuser, whatever the folder it
+// stands in: any other user's link is refused before any work, also one
+// among the folders of the path, and the file it leads to (a file of the
+// user's in a folder of their own) stays as it was. The rows run as the
+// superuser or as nobody; the other user is nobody or daemon.
+TEST(ProtectedOutput, OnlyTheUsersOwnLinksAndTheSuperusersAreFollowed) {
   if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  constexpr uid_t kRoot = 0;
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kDaemon = 1;
+  constexpr gid_t kNogroup = 65534;
   const std::string refused = tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n";
   struct Row {
-    const char* entry;    // what lies under MAP-CC2: "link", "dangling link" or "file"
-    uid_t owner;          // of that entry
-    uid_t folderOwner;    // of the sticky folder
-    bool followed;        // the conversion is made and put where the link leads
-    std::vector<std::string> facts;  // that the explanation names
     const char* why;
+    bool asNobody;         // the program runs as nobody; otherwise as the superuser
+    mode_t folderMode;     // of the folder the run works in
+    uid_t folderOwner;
+    gid_t folderGroup;
+    uid_t linkOwner;       // of the link met
+    bool amongFolders;     // the link stands among the folders of the path, not under the name
+    bool followed;
+    const char* owner;     // named in the refusal
   };
   const Row rows[] = {
-      {"link", 65534, 0, false, {"MAP-CC2: the link MAP-CC2", "nobody", "not followed", "(failure 005)"},
-       "another user's link to an existing file"},
-      {"dangling link", 65534, 0, false, {"the link MAP-CC2", "nobody", "not followed"},
-       "another user's link to a file not there yet"},
-      {"file", 65534, 0, false, {"MAP-CC2: belongs to the user nobody", "only its owner may replace it"},
-       "another user's earlier output"},
-      {"link", 0, 0, true, {}, "the user's own link"},
-      {"link", 65534, 65534, true, {}, "a link of the folder's owner"},
+      {"another user's link in a 0777 folder", false, 0777, kRoot, kRoot, kNobody, false, false, "nobody"},
+      {"a group member's link in a 2775 team folder", true, 02775, kDaemon, kNogroup, kDaemon, false,
+       false, "daemon"},
+      {"the link of a 1777 folder's owner", false, 01777, kNobody, kNobody, kNobody, false, false,
+       "nobody"},
+      {"another user's link in that user's own folder", false, 0755, kNobody, kNobody, kNobody, false,
+       false, "nobody"},
+      {"another user's link among the folders of the path", false, 0777, kRoot, kRoot, kNobody, true,
+       false, "nobody"},
+      {"the user's own link in another user's folder", false, 0777, kNobody, kNobody, kRoot, false,
+       true, ""},
+      {"the superuser's link, for another user", true, 0777, kRoot, kRoot, kRoot, false, true, ""},
+      {"the user's own link, for a user who is not the superuser", true, 0777, kRoot, kRoot, kNobody,
+       false, true, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    const std::string entry = row.entry;
-    std::string important;  // the file in the folder only the superuser may enter
-    std::string importantAfter = "<absent>";
+    const uid_t user = row.asNobody ? kNobody : kRoot;
+    std::string victim;  // the user's own file, in a folder only the user may enter
+    std::string victimAfter = "<absent>";
+    std::string linkTarget;
     ProgramRun run{TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n",
                    [&](const std::string& directory) {
                      const std::string private_ = directory + "/../private";
                      ASSERT_EQ(0, mkdir(private_.c_str(), 0700));
-                     important = private_ + "/important.txt";
+                     ASSERT_EQ(0, chown(private_.c_str(), user, user));
+                     victim = private_ + "/victim";
+                     WriteWhole(victim, kEarlier);
+                     ASSERT_EQ(0, chmod(victim.c_str(), 0600));
+                     ASSERT_EQ(0, chown(victim.c_str(), user, user));
                      const std::string name = directory + "/MAP-CC2";
-                     if (entry == "file") {
-                       WriteWhole(name, kEarlier);
-                       ASSERT_EQ(0, chown(name.c_str(), row.owner, row.owner));
+                     if (row.amongFolders) {
+                       // The user's own link leads through a sticky folder
+                       // in which the other user's link "x" stands.
+                       const std::string sticky = directory + "/st";
+                       ASSERT_EQ(0, mkdir(sticky.c_str(), 0777));
+                       ASSERT_EQ(0, chmod(sticky.c_str(), 01777));
+                       ASSERT_EQ(0, symlink(private_.c_str(), (sticky + "/x").c_str()));
+                       ASSERT_EQ(0, lchown((sticky + "/x").c_str(), row.linkOwner, row.linkOwner));
+                       linkTarget = "st/x/victim";
+                       ASSERT_EQ(0, symlink(linkTarget.c_str(), name.c_str()));
+                       ASSERT_EQ(0, lchown(name.c_str(), user, user));
                      } else {
-                       if (entry == "link") {
-                         WriteWhole(important, kEarlier);
-                         ASSERT_EQ(0, chmod(important.c_str(), 0600));
-                       }
-                       ASSERT_EQ(0, symlink(important.c_str(), name.c_str()));
-                       ASSERT_EQ(0, lchown(name.c_str(), row.owner, row.owner));
+                       linkTarget = victim;
+                       ASSERT_EQ(0, symlink(victim.c_str(), name.c_str()));
+                       ASSERT_EQ(0, lchown(name.c_str(), row.linkOwner, row.linkOwner));
                      }
-                     ASSERT_EQ(0, chown(directory.c_str(), row.folderOwner, row.folderOwner));
-                     ASSERT_EQ(0, chmod(directory.c_str(), 01777));
+                     ASSERT_EQ(0, chown(directory.c_str(), row.folderOwner, row.folderGroup));
+                     ASSERT_EQ(0, chmod(directory.c_str(), row.folderMode));
                    },
                    ""};
+    run.asNobody = row.asNobody;
     run.examine = [&](const std::string&) {
-      if (std::filesystem::exists(important)) importantAfter = ReadWhole(important);
+      if (std::filesystem::exists(victim)) victimAfter = ReadWhole(victim);
     };
     const RunResult result = ::Run(run);
+    Files expected = tarsel::kTableAndMap;
+    expected["MAP-CC2"] = "-> " + linkTarget;
+    if (row.amongFolders) expected["st"] = "<directory>";
+    EXPECT_FILES(expected, result.files);
     if (row.followed) {
       EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
-      EXPECT_BYTES(tarsel::kCc3Result, importantAfter);
-      EXPECT_EQ(std::string::npos, result.console.find("Runtime error"));
+      EXPECT_BYTES(tarsel::kCc3Result, victimAfter);
+      EXPECT_EQ("", result.errors);
       continue;
     }
     EXPECT_EQ(5, result.exitStatus);
     EXPECT_BYTES(refused, CollapseProgress(result.console));
-    ExpectExplained(result, row.facts);
-    EXPECT_BYTES(entry == "link" ? kEarlier : "<absent>", importantAfter);
-    // Nothing else is left in the folder: the entry as it was, no scratch file.
-    Files expected = tarsel::kTableAndMap;
-    expected["MAP-CC2"] = entry == "file" ? kEarlier : "-> " + important;
-    EXPECT_FILES(expected, result.files);
+    EXPECT_BYTES(kEarlier, victimAfter);
+    const std::string link = row.amongFolders ? "st/x" : "MAP-CC2";
+    ExpectExplained(result, {"MAP-CC2: the link " + link + " on the way to it belongs to the user " +
+                                 row.owner + "; it is not followed (failure 005)",
+                             "the file it leads to is untouched"});
+  }
+}
+
+// In a folder that keeps its entries to their owners (the sticky bit),
+// another user's file under an output's name that the move into place
+// could not replace is refused before any work: for a user who owns
+// neither the file nor the folder, and for the superuser in a folder that
+// everybody may write (a file of the folder's owner is the folder's).
+TEST(ProtectedOutput, AnotherUsersFileThatTheMoveCouldNotReplaceIsRefusedBeforeAnyWork) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  struct Row {
+    const char* why;
+    bool asNobody;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t fileOwner;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"nobody, a file of the 1777 folder's owner daemon", true, 01777, 1, 1, true},
+      {"nobody, daemon's file in a 1777 folder of the superuser's", true, 01777, 0, 1, true},
+      {"nobody, a file of daemon's in a 1777 folder of nobody's", true, 01777, 65534, 1, false},
+      {"the superuser, nobody's file in a 1777 folder", false, 01777, 0, 65534, true},
+      {"the superuser, the file of the 1777 folder's owner", false, 01777, 65534, 65534, false},
+      {"the superuser, nobody's file in a 1775 folder", false, 01775, 0, 65534, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run{TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier),
+                   "table.txt\nmap.txt\nno\n",
+                   [&](const std::string& directory) {
+                     const std::string name = directory + "/MAP-CC2";
+                     ASSERT_EQ(0, chmod(name.c_str(), 0666));
+                     ASSERT_EQ(0, chown(name.c_str(), row.fileOwner, row.fileOwner));
+                     ASSERT_EQ(0, chown(directory.c_str(), row.folderOwner, row.folderOwner));
+                     ASSERT_EQ(0, chmod(directory.c_str(), row.folderMode));
+                   },
+                   ""};
+    run.asNobody = row.asNobody;
+    const RunResult result = ::Run(run);
+    if (!row.refused) {
+      EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+      EXPECT_BYTES(tarsel::kCc3Result, result.files.at("MAP-CC2"));
+      continue;
+    }
+    EXPECT_EQ(5, result.exitStatus);
+    EXPECT_BYTES(tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n",
+                 CollapseProgress(result.console));
+    ExpectExplained(result, {"MAP-CC2: belongs to the user ", "only its owner may replace it"});
+    EXPECT_FILES(tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier), result.files);
   }
 }
 
@@ -404,6 +485,141 @@ TEST(ProtectedOutput, AppendOnlyOrImmutableFileIsRefusedBeforeAnyWork) {
     ExpectExplained(result, {"MAP-CC2: ", "append-only or immutable"});
     EXPECT_FILES(tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier), result.files);
   }
+}
+
+// A folder that the user may write but not read (a drop box): the result
+// is put in place, and since the folder cannot be opened to sync it, the
+// run completes all the same, with one warning that says so.
+TEST(ProtectedOutput, DropBoxFolderCompletesWithOneWarning) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::string output;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n", "MAP-CC2", "Tarsel"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n50\n", "MAPE-CC2",
+       "Vennick"},
+  };
+  for (const Row& row : rows) {
+    // Nobody's own folder, and a sticky one of the superuser's.
+    const std::pair<mode_t, uid_t> folders[] = {{0333, 65534}, {01733, 0}};
+    for (const auto& [mode, owner] : folders) {
+      SCOPED_TRACE(std::string(row.why) + ", mode " + std::to_string(mode));
+      ProgramRun run{row.program, row.files, row.answers,
+                     [mode, owner](const std::string& directory) {
+                       ASSERT_EQ(0, chown(directory.c_str(), owner, owner));
+                       ASSERT_EQ(0, chmod(directory.c_str(), mode));
+                     },
+                     ""};
+      run.asNobody = true;
+      const RunResult result = ::Run(run);
+      const RunResult alone = ::Run(ProgramRun{row.program, row.files, row.answers, {}, ""});
+      EXPECT_EQ(0, result.exitStatus);
+      EXPECT_BYTES(alone.console, result.console);
+      EXPECT_FILES(alone.files, result.files);
+      EXPECT_BYTES(std::string(row.why) + ": " + row.output +
+                       " is complete and in place, but its folder could not be synced: a power cut "
+                       "now may bring back the earlier file\n",
+                   result.errors);
+    }
+  }
+}
+
+// What the move into place would refuse after all the work is refused
+// before any: a folder marked append-only (which would also keep the
+// scratch file for ever), and a file mounted over the output's name. A
+// mount needs a mount namespace of the test's own.
+TEST(ProtectedOutput, AppendOnlyFolderAndMountPointAreRefusedBeforeAnyWork) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  const Files before = tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier);
+  const std::string refused = tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n";
+  {
+    SCOPED_TRACE("a folder marked append-only");
+    bool marked = false;
+    ProgramRun run{TARSEL_PATH, before, "table.txt\nmap.txt\nno\n",
+                   [&marked](const std::string& directory) {
+                     marked = std::system(("chattr +a " + directory + " 2>/dev/null").c_str()) == 0;
+                   },
+                   ""};
+    run.examine = [&marked](const std::string& directory) {
+      if (marked) {
+        ASSERT_EQ(0, std::system(("chattr -a " + directory).c_str()));
+      }
+    };
+    const RunResult result = ::Run(run);
+    if (marked) {
+      EXPECT_EQ(5, result.exitStatus);
+      EXPECT_BYTES(refused, CollapseProgress(result.console));
+      ExpectExplained(result, {"MAP-CC2: its folder is marked append-only or immutable"});
+      EXPECT_EQ(std::string::npos, result.errors.find("read")) << result.errors;
+      EXPECT_FILES(before, result.files);
+    } else {
+      std::cout << "the file system here takes no append-only mark: not tried\n";
+    }
+  }
+  {
+    SCOPED_TRACE("a file mounted over the output's name");
+    const pid_t child = fork();
+    if (child == 0) {
+      // In a child, so that the namespace and the mount end with it.
+      if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        _exit(77);
+      }
+      bool mounted = false;
+      ProgramRun run{TARSEL_PATH, tarsel::With(before, "other", "mounted over\r"),
+                     "table.txt\nmap.txt\nno\n",
+                     [&mounted](const std::string& directory) {
+                       mounted = mount((directory + "/other").c_str(), (directory + "/MAP-CC2").c_str(),
+                                       nullptr, MS_BIND, nullptr) == 0;
+                     },
+                     ""};
+      // The files are read with the mount still there: both names show "other".
+      run.examine = [](const std::string& directory) { umount((directory + "/MAP-CC2").c_str()); };
+      const RunResult result = ::Run(run);
+      if (!mounted) _exit(77);
+      const bool sound = result.exitStatus == 5 && CollapseProgress(result.console) == refused &&
+                         result.errors.find("MAP-CC2: something is mounted over this name") !=
+                             std::string::npos &&
+                         result.files == tarsel::With(tarsel::With(before, "other", "mounted over\r"),
+                                                      "MAP-CC2", "mounted over\r");
+      if (!sound) {
+        std::cerr << "status " << result.exitStatus << "\n" << Visible(result.console) << "\n"
+                  << result.errors << "\n";
+        for (const auto& [name, content] : result.files) std::cerr << name << ": " << Visible(content) << "\n";
+      }
+      _exit(sound ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+      std::cout << "no mount namespace here: not tried\n";
+    } else {
+      EXPECT_EQ(0, WEXITSTATUS(status)) << "the mount point was not refused before any work";
+    }
+  }
+}
+
+// A long path is named whole in the explanation, its every line kept:
+// here a link under the output's name into a folder, five folders of 200
+// characters down, that does not exist.
+TEST(ProtectedOutput, LongPathsAreExplainedWhole) {
+  std::string path;
+  for (int folder = 0; folder < 5; ++folder) path += std::string(200, 'a' + folder) + "/";
+  path += "result";
+  const RunResult result = tarsel::RunTarsel(tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n",
+                                             MakeSymbolicLink(path, "MAP-CC2"));
+  EXPECT_EQ(2, result.exitStatus);
+  const std::string end = RunsUnderWine() ? "\r\n" : "\n";
+  EXPECT_NE(std::string::npos, result.errors.find(path + ", and that file's folder does not exist (failure 002)" + end))
+      << result.errors;
+  EXPECT_NE(std::string::npos,
+            result.errors.find("Tarsel: point the link at a file in a folder that exists, or remove the link" + end))
+      << result.errors;
 }
 
 // ---------------------------------------------------------------------------

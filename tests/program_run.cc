@@ -405,7 +405,9 @@ void ExpectExplained(const RunResult& result, const std::vector<std::string>& fa
 std::string WithoutWarnings(const std::string& errors) {
   static const char* const kWarnings[] = {
       "is outside -32768 to 32767 and is taken as", "both are asked again",
-      "and were written as 84 = wreck", "add entries for these codes to the end of the table",
+      "and were written as 84 = wreck", "and was written as 84 = wreck",
+      "add entries for these codes to the end of the table", "no code above 1000 can be translated",
+      "its folder could not be synced",
       "more lines follow it: a line beginning with \"#\" ends the table", "from the console; end it with"};
   std::string kept;
   for (size_t start = 0; start < errors.size();) {

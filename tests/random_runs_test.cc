@@ -229,7 +229,8 @@ void ExpectGeneralRules(const Placement& placement, const RunResult& result,
     ++wrecks;
   }
   if (result.exitStatus == 0 && wrecks > 0) {
-    EXPECT_NE(std::string::npos, result.errors.find(": " + std::to_string(wrecks) + " codes lie outside"))
+    const std::string counted = wrecks == 1 ? ": 1 code lies outside" : ": " + std::to_string(wrecks) + " codes lie outside";
+    EXPECT_NE(std::string::npos, result.errors.find(counted))
         << wrecks << " wrecks: " << Visible(result.errors);
   }
   const size_t failureAt = result.console.find("Runtime error ");

@@ -51,6 +51,8 @@ std::string TracedCall::Path() const {
   return arguments.substr(open + 1, close - open - 1);
 }
 
+bool TracedCall::IsRename() const { return name == "rename" || name == "renameat"; }
+
 int TracedCall::ResultNumber() const {
   if (result.empty() || !std::isdigit(static_cast<unsigned char>(result[0]))) return -1;
   return std::atoi(result.c_str());
@@ -58,7 +60,7 @@ int TracedCall::ResultNumber() const {
 
 std::string TracedCall::Key() const {
   std::string key = name + " ";
-  if (name == "openat" || name == "rename") {
+  if (name == "openat" || IsRename()) {
     for (const char c : arguments.substr(0, arguments.find(", 0666"))) {
       if (!std::isdigit(static_cast<unsigned char>(c))) key += c;
     }
@@ -210,7 +212,7 @@ TamperedRun RunTampered(const Baseline& baseline, size_t index, const std::strin
 bool ReplacedBefore(const Trace& trace, size_t hit, bool callDone) {
   for (size_t i = trace.programStart; i < trace.calls.size() && (i < hit || (callDone && i == hit));
        ++i) {
-    if (trace.calls[i].name == "rename" && trace.calls[i].result.rfind("0", 0) == 0) return true;
+    if (trace.calls[i].IsRename() && trace.calls[i].result.rfind("0", 0) == 0) return true;
   }
   return false;
 }

@@ -31,6 +31,15 @@ std::string Cc3MapWithCodes(const std::string& codes) {
 
 const std::string kTwoCodes = "T\r\n&\r\na\t0\t5\tx\r\nb\t1\t6\tx\r\n";
 
+// A table of entries for the codes 0 to `last`, each translated to itself.
+std::string TableUpTo(int last) {
+  std::string table = "T\r\n&\r\n";
+  for (int code = 0; code <= last; ++code) {
+    table += "n\t" + std::to_string(code) + "\t" + std::to_string(code) + "\tx\r\n";
+  }
+  return table + "#\r\n";
+}
+
 TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
   const std::string wrecked = Cc3MapWithCodes("0\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0");
   const std::string ranOut = "an answers file needs one line for each question, in the order they come\n";
@@ -62,6 +71,13 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
        "2 (2 times), 3 (once)\n"
        "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n",
        "codes that became wrecks, the table whole"},
+      {TARSEL_PATH, {{"table.txt", TableUpTo(1099)}, {"map.txt", Cc3MapWithCodes("1050\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0")}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 1 code lies outside the table's codes 0 to 1000 and was written as 84 = wreck: "
+       "1050 (once)\n"
+       "Tarsel: a table holds the codes 0 to 1000 only: its 99 entries after code 1000 are never read, "
+       "and no code above 1000 can be translated\n",
+       "a code above 1000, with a table of 1100 entries"},
       {TARSEL_PATH, {{"table.txt", kTwoCodes + "tall grass    2    1    grass\r\n"}}, "table.txt\n", 1,
        "Tarsel: table.txt, line 5: the CC3 code is 0 where 2 is due\n"
        "Tarsel: the fields of that line are separated by blanks: separate them by TABs\n",

@@ -1,0 +1,121 @@
+// The life of an output, and the files a run reads.
+#include "maptext/outputs.h"
+
+#include "maptext/platform.h"
+
+namespace {
+
+constexpr int kMaxInputsRead = 16;
+FileIdentity inputsRead[kMaxInputsRead];
+int inputsReadCount = 0;
+
+OutputsOfRun outputsOfRun;
+
+// A volume of 0 is one the platform could not tell: the file alone decides
+// then, which at worst writes aside an output that need not be.
+bool SameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.file == other.file &&
+         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
+}
+
+void NoteOutputOfRun(Output& output) {
+  for (int i = 0; i < outputsOfRun.count; ++i) {
+    if (outputsOfRun.outputs[i] == &output) return;
+  }
+  if (outputsOfRun.count < kMaxOutputsOfRun) outputsOfRun.outputs[outputsOfRun.count++] = &output;
+}
+
+bool IsAside(const Output& output) {
+  return output.state == OutputState::Aside || output.state == OutputState::Written ||
+         output.state == OutputState::Flushed;
+}
+
+}  // namespace
+
+void RememberInput(const FileIdentity& identity) {
+  if (identity.volume == 0 && identity.file == 0) return;
+  if (IsInputOfThisRun(identity)) return;
+  if (inputsReadCount < kMaxInputsRead) inputsRead[inputsReadCount++] = identity;
+}
+
+bool IsInputOfThisRun(const FileIdentity& identity) {
+  for (int i = 0; i < inputsReadCount; ++i) {
+    if (SameFile(inputsRead[i], identity)) return true;
+  }
+  return false;
+}
+
+int BeginOutput(Output& output, const ShortText& name, const char* platformName,
+                platform::Handle& handle) {
+  EndOutput(output);
+  output.name = name;
+  output.state = OutputState::Dropped;
+  output.scratchName[0] = '\0';
+  output.handle = &handle;
+  int error = platform::FindOutputPlace(platformName, output.place);
+  if (error == 0) {
+    platform::RemoveStaleScratch(output.place);
+    error = platform::CreateScratch(output.place, output.scratchName, kScratchNameSize, handle);
+  }
+  if (error != 0) {
+    output.scratchName[0] = '\0';
+    return error;
+  }
+  output.replacesInput = output.place.exists && IsInputOfThisRun(output.place.identity);
+  output.state = OutputState::Aside;
+  NoteOutputOfRun(output);
+  return 0;
+}
+
+void MarkWritten(Output& output) {
+  if (output.state == OutputState::Aside) output.state = OutputState::Written;
+}
+
+int FlushOutput(Output& output) {
+  const int error = platform::Flush(*output.handle);
+  if (error == 0) output.state = OutputState::Flushed;
+  return error;
+}
+
+int MoveIntoPlace(Output& output) {
+  const int error = platform::Replace(*output.handle, output.place, output.scratchName);
+  if (error != 0) return error;
+  output.scratchName[0] = '\0';
+  output.state = OutputState::InPlace;
+  return 0;
+}
+
+int SyncPlace(Output& output) {
+  bool synced = false;
+  const int error = platform::SyncFolder(output.place, synced);
+  if (error == 0) output.state = synced ? OutputState::Synced : OutputState::Unsynced;
+  return error;
+}
+
+void DropOutput(Output& output) {
+  if (!IsAside(output)) return;
+  if (*output.handle != -1) platform::Close(*output.handle);
+  *output.handle = -1;
+  platform::RemoveScratch(output.place, output.scratchName);
+  output.scratchName[0] = '\0';
+  output.state = OutputState::Dropped;
+}
+
+void DropOutputsAside() {
+  for (int i = 0; i < outputsOfRun.count; ++i) {
+    DropOutput(*outputsOfRun.outputs[i]);
+  }
+}
+
+void MarkLeftEmpty(Output& output) { output.state = OutputState::LeftEmpty; }
+
+void EndOutput(Output& output) { platform::ReleasePlace(output.place); }
+
+bool HasReachedItsPlace(const Output& output) {
+  return output.state == OutputState::InPlace || output.state == OutputState::Synced ||
+         output.state == OutputState::Unsynced || output.state == OutputState::LeftEmpty;
+}
+
+const OutputsOfRun& OutputsBegun() { return outputsOfRun; }
+
+void ForgetOutputsOfRun() { outputsOfRun = {}; }

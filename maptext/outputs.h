@@ -1,0 +1,109 @@
+// The life of an output, in one place. An output is never written where
+// its result goes: it is written under a scratch name beside the file it
+// replaces and put in place only when it is complete, so that whoever
+// opens that file finds the earlier one or the whole result.
+//
+//   BeginOutput      the place found and checked, the scratch file made
+//        |
+//        v
+//      Aside ----------------------------.
+//        |  every byte written out        |
+//        v                                |
+//     Written -------------------------- -+-- DropOutput (every ending
+//        |  FlushOutput: on the disk      |   before the move, and a
+//        v                                |   refusal whose output
+//     Flushed ---------------------------'    would replace its input)
+//        |  MoveIntoPlace                          |
+//        v                                         v
+//     InPlace --- SyncPlace ---> Synced         Dropped: the earlier file
+//        |                                       as it was, or none
+//        '--- its folder cannot be synced ---> Unsynced
+//
+//   An output emptied and moved into place (a refused map, so that no
+//   earlier result is taken for the run's) ends as LeftEmpty.
+//
+// Every ending reads these records for what it says of the outputs. The
+// files a run reads are kept here too: a result that takes the place of
+// one of them must not be emptied by a refusal.
+#pragma once
+
+#include <cstdint>
+
+#include "maptext/platform_types.h"
+#include "maptext/text.h"
+
+enum class OutputState : uint8_t {
+  Dropped,    // not begun, or its scratch file removed: the earlier file is as it was
+  Aside,      // written under its scratch name
+  Written,    // every byte of it written out to the scratch file
+  Flushed,    // and durable on the disk
+  InPlace,    // moved into place; its folder's entry not yet durable
+  Synced,     // its folder synced too: the run's result, safe from a power cut
+  Unsynced,   // in place, but its folder cannot be synced
+  LeftEmpty,  // an empty file put in place
+};
+
+// One output of the run.
+struct Output {
+  ShortText name;  // as the program gives it
+  OutputState state = OutputState::Dropped;
+  OutputPlace place;                        // where the result goes
+  char scratchName[kScratchNameSize] = {};  // the file written, while it is aside
+  platform::Handle* handle = nullptr;       // the handle it is written through, where its text file holds it
+  bool replacesInput = false;               // the result takes the place of a file the run read
+};
+
+// Keeps the identity of a file that the run reads from. An identity that
+// the platform could not tell (all zero) is not kept.
+void RememberInput(const FileIdentity& identity);
+
+// Whether the file of `identity` is one that the run has read from, open
+// or closed by now.
+bool IsInputOfThisRun(const FileIdentity& identity);
+
+// Begins `output` for the name `name` (a C string for the platform),
+// written through `handle`: finds and checks its place, removes what
+// killed runs left there, and creates the scratch file, which makes it
+// Aside and one of the run's outputs. Gives the platform's error; the
+// place stays as far as it was found, for the words.
+int BeginOutput(Output& output, const ShortText& name, const char* platformName,
+                platform::Handle& handle);
+
+// Written, once every byte has been written out; then Flushed.
+void MarkWritten(Output& output);
+int FlushOutput(Output& output);
+
+// InPlace: the scratch file moved over the file of its place.
+int MoveIntoPlace(Output& output);
+
+// Synced, or Unsynced when its folder cannot be synced at all; gives the
+// platform's error of a failed sync, which leaves it InPlace.
+int SyncPlace(Output& output);
+
+// Dropped: closes and removes the scratch file of an output that has not
+// reached its place; the file it was to replace stays as it is.
+void DropOutput(Output& output);
+
+// Drops every output of the run that has not reached its place.
+void DropOutputsAside();
+
+// LeftEmpty, for an output that an empty file took the place of.
+void MarkLeftEmpty(Output& output);
+
+// Lets go of the place of `output` once it is closed.
+void EndOutput(Output& output);
+
+// Whether `output` has reached its place, in whatever state.
+bool HasReachedItsPlace(const Output& output);
+
+// The outputs begun since the run started (or since ForgetOutputsOfRun),
+// in the order they were begun: `count` of them at `outputs`.
+inline constexpr int kMaxOutputsOfRun = 4;
+struct OutputsOfRun {
+  Output* outputs[kMaxOutputsOfRun] = {};
+  int count = 0;
+};
+const OutputsOfRun& OutputsBegun();
+
+// Starts a new list of outputs, for the next map of a run over many.
+void ForgetOutputsOfRun();
