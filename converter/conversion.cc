@@ -271,10 +271,11 @@ size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTe
 
 void WarnOfWrecks() {
   if (wrecks.total == 0) return;
-  // The first few codes with their counts: "5 (40 times), 1200 (once)".
+  // The first few codes with their counts: "code 5 (40 times), code 1200 (once)".
   ShortText list;
   for (int i = 0; i < wrecks.shown; ++i) {
     if (i > 0) AppendPart(list, ", ");
+    AppendPart(list, "code ");
     AppendInteger(list, wrecks.codes[i]);
     if (wrecks.counts[i] == 1) {
       AppendPart(list, " (once)");

@@ -40,6 +40,7 @@ struct TableLines {
   TextFile& file;
   bool lfEnds = false;  // lines end with LF alone, saved so by most editors
   int number = 0;
+  bool utf16 = false;   // its title looks saved as Unicode (UTF-16)
 };
 
 void ReadTableLine(TableLines& lines, ShortText& line) {
@@ -74,10 +75,20 @@ bool SeparatedByBlanks(std::string_view text) {
          HoldsDigit(text.substr(blank));
 }
 
+// Whether the fields of `text` look separated as a spreadsheet saves CSV:
+// no TAB, and a number right after the first ";" or "," ("grass;1;1;x").
+bool SeparatedAsCsv(std::string_view text) {
+  const size_t separator = text.find_first_of(";,");
+  if (text.find(kTab) != std::string_view::npos || separator == std::string_view::npos) return false;
+  const size_t next = text.find_first_not_of(" -", separator + 1);
+  return next != std::string_view::npos && HoldsDigit(text.substr(next, 1));
+}
+
 // The likely cause of the entry `line` holding the CC3 code `found` where
 // `due` is due.
 Cause SequenceCause(const ShortText& line, int16_t found, int16_t due) {
   if (line.length == 0) return Cause::SequenceEmptyLine;
+  if (SeparatedAsCsv(View(line))) return Cause::SequenceCsv;
   if (SeparatedByBlanks(View(line))) return Cause::SequenceBlankSeparated;
   ShortText field;
   ExtractField(line, 2, field);
@@ -100,8 +111,8 @@ void StoreEntry(int16_t index, const ShortText& line, const TableLines& lines) {
     WriteInteger(consoleOutput, entry.cc3Value);
     WriteLineEnd(consoleOutput);
     WriteConsoleLine("wrong sequence of CC3-values - aborting.");
-    Refuse({SequenceCause(line, entry.cc3Value, index), NameOf(lines.file), 0, lines.number,
-            entry.cc3Value, index});
+    const Cause cause = lines.utf16 ? Cause::SavedAsUtf16 : SequenceCause(line, entry.cc3Value, index);
+    Refuse({cause, NameOf(lines.file), 0, lines.number, entry.cc3Value, index});
   }
   ExtractField(line, 3, field);
   entry.cc2Value = ParseLooseInt(field);
@@ -141,6 +152,7 @@ void LoadTranslationTable(const FileName& name) {
   }
   ShortText line;
   ReadTableLine(lines, line);
+  lines.utf16 = LooksUtf16(View(line));
   WriteText(consoleOutput, "using ");
   WriteConsoleLine(View(line));
   translationTable.firstIndex = 0;
@@ -165,9 +177,10 @@ void LoadTranslationTable(const FileName& name) {
   translationTable.lastIndex = static_cast<int16_t>(next - 1);
   if (translationTable.lastIndex < translationTable.firstIndex) {
     WriteConsoleLine("error: no definitions in file - aborting");
-    Refuse(RefusalOf(file,
-                     sectionStarted ? Cause::TableWithoutEntries : Cause::TableWithoutSectionStart,
-                     "the name of the translation table"));
+    const Cause cause = lines.utf16       ? Cause::SavedAsUtf16
+                        : sectionStarted ? Cause::TableWithoutEntries
+                                         : Cause::TableWithoutSectionStart;
+    Refuse(RefusalOf(file, cause, "the name of the translation table"));
   }
   if (IsEndLine(line)) NoteTableEnd(lines, line);
   CloseText(file);

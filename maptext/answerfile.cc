@@ -1,4 +1,4 @@
-// Dropping byte-order marks and turning UTF-16 LE into UTF-8.
+// Dropping byte-order marks and turning UTF-16 into UTF-8.
 #include "maptext/answerfile.h"
 
 #include <cstring>
@@ -7,6 +7,7 @@ namespace {
 
 constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+constexpr unsigned char kUtf16BigEndianMark[] = {0xFE, 0xFF};
 constexpr uint32_t kReplacement = 0xFFFD;  // for a surrogate without its partner
 
 // Whether the first `count` bytes of `bytes` begin `mark` of `markSize`.
@@ -60,14 +61,18 @@ size_t PutUnit(AnswerDecoder& decoder, uint16_t unit, unsigned char* out) {
   return written + PutUtf8(low ? kReplacement : unit, out + written);
 }
 
-// One byte of UTF-16 LE; gives the bytes written at `out`.
+// One byte of UTF-16, in the order of `decoder.form`; gives the bytes
+// written at `out`.
 size_t PutUtf16Byte(AnswerDecoder& decoder, unsigned char byte, unsigned char* out) {
-  if (decoder.lowByte < 0) {
-    decoder.lowByte = byte;
+  if (decoder.firstByte < 0) {
+    decoder.firstByte = byte;
     return 0;
   }
-  const uint16_t unit = static_cast<uint16_t>(decoder.lowByte | (byte << 8));
-  decoder.lowByte = -1;
+  const bool bigEndian = decoder.form == AnswerDecoder::Form::Utf16BigEndian;
+  const int low = bigEndian ? byte : decoder.firstByte;
+  const int high = bigEndian ? decoder.firstByte : byte;
+  const uint16_t unit = static_cast<uint16_t>(low | (high << 8));
+  decoder.firstByte = -1;
   return PutUnit(decoder, unit, out);
 }
 
@@ -88,23 +93,25 @@ size_t DecodeAnswers(AnswerDecoder& decoder, const unsigned char* raw, size_t si
     const int count = decoder.startCount;
     const bool utf8Mark = count == 3 && BeginsMark(decoder.start, count, kUtf8Mark, 3);
     const bool utf16Mark = count >= 2 && BeginsMark(decoder.start, 2, kUtf16Mark, 2);
-    if (!utf8Mark && !utf16Mark && !end &&
+    const bool bigEndianMark = count >= 2 && BeginsMark(decoder.start, 2, kUtf16BigEndianMark, 2);
+    if (!utf8Mark && !utf16Mark && !bigEndianMark && !end &&
         (BeginsMark(decoder.start, count, kUtf8Mark, 3) ||
-         BeginsMark(decoder.start, count, kUtf16Mark, 2))) {
+         BeginsMark(decoder.start, count, kUtf16Mark, 2) ||
+         BeginsMark(decoder.start, count, kUtf16BigEndianMark, 2))) {
       return 0;  // too short to tell yet
     }
     int kept = 0;  // where the bytes after the mark begin
     if (utf8Mark) {
       decoder.form = AnswerDecoder::Form::Bytes;
       kept = 3;
-    } else if (utf16Mark) {
-      decoder.form = AnswerDecoder::Form::Utf16;
+    } else if (utf16Mark || bigEndianMark) {
+      decoder.form = utf16Mark ? AnswerDecoder::Form::Utf16 : AnswerDecoder::Form::Utf16BigEndian;
       kept = 2;
     } else {
       decoder.form = AnswerDecoder::Form::Bytes;
     }
     for (int at = kept; at < count; ++at) {
-      if (decoder.form == AnswerDecoder::Form::Utf16) {
+      if (decoder.form != AnswerDecoder::Form::Bytes) {
         written += PutUtf16Byte(decoder, decoder.start[at], out + written);
       } else {
         out[written++] = decoder.start[at];

@@ -1,8 +1,9 @@
 // The bytes of an answers file as the programs read them. Windows tools
 // save text with a UTF-8 byte-order mark (Notepad, PowerShell 5.1
-// `Set-Content -Encoding UTF8`) or as UTF-16 LE (PowerShell 5.1 `>` and
-// `Out-File`): the mark is dropped, and UTF-16 becomes UTF-8, the first
-// code page a name is tried in. Any other bytes pass unchanged.
+// `Set-Content -Encoding UTF8`), as UTF-16 LE (PowerShell 5.1 `>` and
+// `Out-File`, Notepad's "Unicode") or as UTF-16 BE (Notepad's "Unicode big
+// endian"): the mark is dropped, and UTF-16 becomes UTF-8, the first code
+// page a name is tried in. Any other bytes pass unchanged.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,11 @@
 
 // What an answers file has shown of itself so far.
 struct AnswerDecoder {
-  enum class Form : uint8_t { Unknown, Bytes, Utf16 };
+  enum class Form : uint8_t { Unknown, Bytes, Utf16, Utf16BigEndian };
   Form form = Form::Unknown;
   unsigned char start[3] = {};  // the first bytes, while they may be a mark
   int startCount = 0;
-  int lowByte = -1;             // UTF-16: the first byte of a unit
+  int firstByte = -1;           // UTF-16: the first byte of a unit
   uint16_t highSurrogate = 0;   // UTF-16: the first unit of a pair
 };
 

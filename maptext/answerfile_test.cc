@@ -25,17 +25,23 @@ std::string Decode(const std::string& raw, size_t piece) {
   return text;
 }
 
-// `text` in UTF-16 LE; `text` holds only ASCII and the units given in
-// `units` at the places of '@'.
-std::string Utf16(const std::string& text, std::vector<uint16_t> units = {}) {
-  std::string raw = "\xFF\xFE";
+// `text` in UTF-16 LE with its mark, or BE; `text` holds only ASCII and the
+// units given in `units` at the places of '@'.
+std::string Utf16(const std::string& text, std::vector<uint16_t> units = {}, bool bigEndian = false) {
+  std::string raw = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   size_t next = 0;
   for (const char c : text) {
     const uint16_t unit = c == '@' ? units[next++] : static_cast<unsigned char>(c);
-    raw += static_cast<char>(unit & 0xFF);
-    raw += static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    raw += bigEndian ? high : low;
+    raw += bigEndian ? low : high;
   }
   return raw;
+}
+
+std::string Utf16BigEndian(const std::string& text, std::vector<uint16_t> units = {}) {
+  return Utf16(text, units, true);
 }
 
 TEST(DecodeAnswers, Cases) {
@@ -70,6 +76,11 @@ TEST(DecodeAnswers, Cases) {
       {Utf16("@@", {0xD800, 0xDC00}), "\xF0\x90\x80\x80", "U+10000, the first of four bytes"},
       {Utf16("ab") + "c", "ab", "half a unit at the end is dropped"},
       {Utf16("\x1a" "z"), "\x1a" "z", "Ctrl-Z stays, for the text layer to stop at"},
+      {Utf16BigEndian("table.txt\r\nmap.txt\r\n"), "table.txt\r\nmap.txt\r\n",
+       "UTF-16 BE becomes UTF-8 too"},
+      {Utf16BigEndian("m@p.txt", {0xE4}), "m\xC3\xA4p.txt", "a letter of two UTF-8 bytes, BE"},
+      {Utf16BigEndian("@@", {0xD83D, 0xDDFA}), "\xF0\x9F\x97\xBA", "a surrogate pair, BE"},
+      {"\xFE", "\xFE", "a lone FE at the end is text"},
   };
   for (const Row& row : rows) {
     for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{64}}) {

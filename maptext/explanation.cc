@@ -32,6 +32,8 @@ const Words kTexts[] = {
      "neither the name as typed nor the name inside its quotes names a file: check the name"},
     {Cause::InvalidName, "{name}: no file can have this name (failure {code})",
      "remove the control characters (on Windows also any of <>:\"|?*) from the name"},
+    {Cause::AnswersInUtf16, "{name}: no file can have this name (failure {code})",
+     "the answers look saved as Unicode (UTF-16): save them as ANSI or UTF-8 (in Notepad: File, Save As, Encoding)"},
     {Cause::NameTooLong, "{name}: the name is too long (failure {code})",
      "use a shorter path, or run {program} in the folder that holds the file"},
     {Cause::NoSuchFolder, "{name}: a folder in the name does not exist (failure {code})",
@@ -101,40 +103,44 @@ const Words kTexts[] = {
     {Cause::SequenceNoCode, "{name}, line {line}: the CC3 code is {found} where {due} is due",
      "that line has no code in its second field (a comment?): only entries may follow the \"&\" line"},
     {Cause::SequenceGap, "{name}, line {line}: the CC3 code is {found} where {due} is due",
-     "the entries for the codes {due} to {last} are missing: add a line for each"},
+     "{missingcodes}"},
     {Cause::SequenceTwice, "{name}, line {line}: the CC3 code is {found} where {due} is due",
      "code {found} comes twice, or the entries are out of order: one line for each code, in order"},
+    {Cause::SequenceCsv, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+     "the table looks saved as CSV, its fields separated by \";\" or \",\": separate them by TABs (in a spreadsheet, save as \"Text (Tab delimited)\")"},
+    {Cause::SavedAsUtf16, "{name}: the file is saved as Unicode (UTF-16), which is not read as text here",
+     "save it as ANSI or UTF-8 (in Notepad: File, Save As, Encoding)"},
     {Cause::MapWithoutSignature,
      "{name}: the first line must begin with 10 (CC3, CC4, CC5) or 41 (CC2)",
      "check that this is a map text file; nothing may stand before the signature, not even a blank"},
     {Cause::MapWithByteOrderMark,
-     "{name}: the file begins with a UTF-8 byte-order mark, then its first line",
+     "{name}: the file begins with a UTF-8 byte-order mark, three invisible bytes before its first line",
      "save it without the mark (as ANSI, or UTF-8 without BOM); the first line must begin with 10 or 41"},
     {Cause::Cc2MapWithLfLineEnds, "{name}: this CC2 map has LF line ends, but CC2 lines end with CR",
-     "save it with CR LF line ends (unix2dos, or sed -i 's/$/\\r/'), which both layouts read",
+     "save it with CR LF line ends, which both layouts read: unix2dos '{name}', or sed -i 's/$/\\r/' '{name}'",
      kPowerShellCrLf},
     {Cause::Cc3MapWithCrLineEnds, "{name}: this CC3 map has CR line ends, but CC3 lines end with LF",
-     "save it with CR LF line ends (sed -i 's/\\r/\\r\\n/g'), which both layouts read",
+     "save it with CR LF line ends, which both layouts read: sed -i 's/\\r/\\r\\n/g' '{name}'",
      kPowerShellCrLf},
     {Cause::MapWithoutSectionStart,
      "{name}: the map ended before a line beginning with \"&\" followed its prologue",
      "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
     {Cause::AnswersEnded, "the answers ended where {name} was due",
-     "an answers file needs one line for each question, in the order they come; an empty line there reads the file from the answers"},
+     "an answers file needs one line for each question, in the order they come; an empty answer where a file's name is due reads that file from the answers after it"},
     {Cause::CodesBecameWrecks,
-     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
+     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
      "add entries for these codes to the end of the table, if they are not meant as wrecks", nullptr,
-     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
+     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
     {Cause::CodesBecameWrecksAfterEarlyEnd,
-     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
-     "the table ended at its line {line}, \"{linetext}\"; {found} more lines follow it: a line beginning with \"#\" ends the table",
+     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
+     "the table ended at its line {line}, \"{linetext}\"; {linesafter}: a line beginning with \"#\" ends the table",
      nullptr,
-     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
+     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
     {Cause::CodesBecameWrecksPastLastSlot,
-     "{name}: {count} codes lie outside the table's codes 0 to {due} and were written as 84 = wreck: {detail}",
+     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
      "a table holds the codes 0 to 1000 only: its {found} entries after code 1000 are never read, and no code above 1000 can be translated",
      nullptr,
-     "{name}: 1 code lies outside the table's codes 0 to {due} and was written as 84 = wreck: {detail}"},
+     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
     {Cause::AnswerWrapped, "{name} {found} is outside -32768 to 32767 and is taken as {due}", ""},
     {Cause::RangeAskedAgain, "the maximum {found} is below the minimum {due}: both are asked again", ""},
     {Cause::ReadingFromConsole, "reading {name} from the console; end it with {endkeys}", ""},
@@ -153,7 +159,7 @@ const char* FateText(const OutputReport& output) {
     case OutputFate::NotDurable:
       return "{name} is complete and in place, but not yet safe on the disk: a power cut now may bring back the earlier file";
     case OutputFate::LeftEmpty:
-      return "{name} is left empty, so that no earlier result is taken for this run's";
+      return "{name} is left empty, so that an earlier result cannot be mistaken for the result of this run";
   }
   return "";
 }
@@ -206,12 +212,10 @@ const Words& TextOf(Cause cause) {
   return kTexts[0];
 }
 
-// One line: the program's name, the template with its facts, the line end.
-void PutLine(Builder& builder, std::string_view program, std::string_view pattern,
-             const Explanation& why, const UserConventions& conventions) {
-  if (pattern.empty()) return;
-  builder.Put(program);
-  builder.Put(": ");
+// The template `pattern` with its facts. A few keys stand for a phrase
+// that fits its number: one code or a range of them, one line or more.
+void PutPattern(Builder& builder, std::string_view program, std::string_view pattern,
+                const Explanation& why, const UserConventions& conventions) {
   for (size_t at = 0; at < pattern.size();) {
     const size_t open = pattern.find('{', at);
     const size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
@@ -221,6 +225,7 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     }
     builder.Put(pattern.substr(at, open - at));
     const std::string_view key = pattern.substr(open + 1, close - open - 1);
+    std::string_view phrase;
     if (key == "name") builder.PutFact(why.subject);
     if (key == "detail") builder.PutFact(why.detail);
     if (key == "owner") builder.PutFact(why.owner);
@@ -233,8 +238,29 @@ void PutLine(Builder& builder, std::string_view program, std::string_view patter
     if (key == "found") builder.PutNumber(why.found, 1);
     if (key == "due") builder.PutNumber(why.due, 1);
     if (key == "last") builder.PutNumber(why.found - 1, 1);
+    if (key == "tablecodes") {
+      phrase = why.due == 0 ? "the table's only code, 0," : "the table's codes 0 to {due}";
+    }
+    if (key == "missingcodes") {
+      phrase = why.found - 1 == why.due
+                   ? "the entry for the code {due} is missing: add a line for it"
+                   : "the entries for the codes {due} to {last} are missing: add a line for each";
+    }
+    if (key == "linesafter") {
+      phrase = why.found == 1 ? "1 more line follows it" : "{found} more lines follow it";
+    }
+    if (!phrase.empty()) PutPattern(builder, program, phrase, why, conventions);
     at = close + 1;
   }
+}
+
+// One line: the program's name, the template with its facts, the line end.
+void PutLine(Builder& builder, std::string_view program, std::string_view pattern,
+             const Explanation& why, const UserConventions& conventions) {
+  if (pattern.empty()) return;
+  builder.Put(program);
+  builder.Put(": ");
+  PutPattern(builder, program, pattern, why, conventions);
   builder.Put(conventions.lineEnd);
 }
 
@@ -258,6 +284,7 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
 }
 
 Cause CauseOfMissingName(std::string_view name) {
-  if (!InsideQuotes(name).empty()) return Cause::QuotedName;
+  ShortText inside;
+  if (Unquote(name, inside)) return Cause::QuotedName;
   return HasBlankAround(name) ? Cause::BlankAroundName : Cause::NoSuchFile;
 }

@@ -110,6 +110,7 @@ std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& head
 }
 
 Cause SignatureCause(const ShortText& headerLine) {
+  if (LooksUtf16(View(headerLine))) return Cause::SavedAsUtf16;
   return View(headerLine).starts_with("\xEF\xBB\xBF") ? Cause::MapWithByteOrderMark
                                                         : Cause::MapWithoutSignature;
 }

@@ -60,8 +60,9 @@ bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file);
 std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& headerLine,
                                          TextFile& file);
 
-// What the explanation of a refused header line names: a byte-order mark
-// when the line begins with one.
+// What the explanation of a refused header line names: a file saved as
+// Unicode (UTF-16), or a UTF-8 byte-order mark when the line begins with
+// one.
 Cause SignatureCause(const ShortText& headerLine);
 
 // What a program shows at its header test: the text before a header line

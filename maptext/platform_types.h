@@ -20,6 +20,7 @@ enum class Cause : uint8_t {
   NoSuchFile,
   QuotedName,         // no such file, and the name is in double quotes
   InvalidName,        // a name no file can have (NUL, or on Windows <>:"|?*)
+  AnswersInUtf16,     // such a name, from answers saved as Unicode (UTF-16)
   NameTooLong,
   NoSuchFolder,
   LinkLoop,             // too many links in a row, or links in a circle
@@ -54,6 +55,8 @@ enum class Cause : uint8_t {
   SequenceNoCode,
   SequenceGap,
   SequenceTwice,
+  SequenceCsv,             // an entry out of sequence in a table saved as CSV
+  SavedAsUtf16,            // a table or map saved as Unicode (UTF-16)
   MapWithoutSignature,
   MapWithByteOrderMark,
   Cc2MapWithLfLineEnds,

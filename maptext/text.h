@@ -56,17 +56,39 @@ inline bool EnclosedInQuotes(std::string_view text) {
   return text.size() >= 2 && text.front() == '"' && text.back() == '"';
 }
 
-// What `text` holds inside one pair of single or double quotes that
-// enclose it whole, blanks around them aside, as a terminal types a file
-// dragged onto it ('/home/me/map.txt' with a blank after it); empty when
-// it is not so enclosed.
-inline std::string_view InsideQuotes(std::string_view text) {
+// What `text` names inside one pair of single or double quotes that
+// enclose it whole, blanks around them aside, into `inside`: as a terminal
+// types a file dragged onto it ('/home/me/map.txt' with a blank after it),
+// or a file manager copies its name, where inside single quotes '\'' stands
+// for an apostrophe ('it'\''s.txt'). False when it is not so enclosed.
+inline bool Unquote(std::string_view text, ShortText& inside) {
+  inside.length = 0;
   const size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return false;
   text = text.substr(first, text.find_last_not_of(kBlank) - first + 1);
   const bool quoted = text.size() >= 3 && (text.front() == '"' || text.front() == '\'') &&
                       text.back() == text.front();
-  return quoted ? text.substr(1, text.size() - 2) : std::string_view{};
+  if (!quoted) return false;
+  const bool single = text.front() == '\'';
+  text = text.substr(1, text.size() - 2);
+  constexpr std::string_view kApostrophe = "'\\''";
+  for (size_t at = 0; at < text.size();) {
+    if (single && text.substr(at, kApostrophe.size()) == kApostrophe) {
+      AppendChar(inside, '\'');
+      at += kApostrophe.size();
+    } else {
+      AppendChar(inside, text[at++]);
+    }
+  }
+  return true;
+}
+
+// Whether `start`, the first bytes of a file, look like text saved as
+// Unicode (UTF-16): a byte-order mark of either order, or a NUL as the
+// second byte, as after each letter of ASCII text in UTF-16 LE.
+inline bool LooksUtf16(std::string_view start) {
+  return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") ||
+         (start.size() >= 2 && start[1] == '\0');
 }
 
 // Whether `text` begins or ends with a blank.

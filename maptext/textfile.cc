@@ -15,6 +15,11 @@ constexpr auto kConsoleShowInterval = std::chrono::milliseconds(100);
 // A console read asks for at most this much, so that LF can grow to CR LF.
 unsigned char consoleStaging[kFileBufferSize / 2];
 
+// Whether the console input began as text saved as Unicode (UTF-16), which
+// a name read from it cannot hold: told by its first read.
+bool consoleLooksUtf16 = false;
+bool consoleReadBefore = false;
+
 // During a long pass the console output is shown often enough that the
 // counter visibly moves, and an interrupt is noticed.
 void KeepConsoleCurrent() {
@@ -36,6 +41,10 @@ int ReadConsole(TextFile& file, int& got) {
   const int error = platform::Read(file.handle, consoleStaging,
                                    sizeof consoleStaging, raw);
   CheckInterrupt();
+  if (!consoleReadBefore && raw > 0) {
+    consoleReadBefore = true;
+    consoleLooksUtf16 = LooksUtf16({reinterpret_cast<const char*>(consoleStaging), static_cast<size_t>(raw)});
+  }
   got = 0;
   for (int i = 0; i < raw; ++i) {
     const char c = static_cast<char>(consoleStaging[i]);
@@ -193,7 +202,7 @@ int OpenNamed(TextFile& file, const ShortText& name) {
   } else if (std::strlen(platformName) != file.name.length) {
     // A name holding NUL cannot reach the platform as typed: no such file.
     ReportRunTimeFailure(kFileNotFound, FailureSite::OpenForReading, 0,
-                         {Cause::InvalidName, NameOf(file)});
+                         {consoleLooksUtf16 ? Cause::AnswersInUtf16 : Cause::InvalidName, NameOf(file)});
   } else {
     FileIdentity identity;
     if (const int error = platform::OpenForReading(platformName, file.handle, identity)) {
@@ -222,10 +231,10 @@ void OpenTextForReading(TextFile& file, const FileName& name) {
   }
   WriteOut(consoleOutput);
   int error = OpenNamed(file, name.text);
-  const std::string_view inside = InsideQuotes(View(name.text));
-  if (error != 0 && !inside.empty()) {
+  ShortText inside;
+  if (error != 0 && Unquote(View(name.text), inside)) {
     CheckInterrupt();
-    if (OpenNamed(file, Text(inside)) == 0) error = 0;
+    if (OpenNamed(file, inside) == 0) error = 0;
     // The failure is told of the name as typed.
     if (error != 0) file.name = name.text;
   }

@@ -408,7 +408,7 @@ std::string WithoutWarnings(const std::string& errors) {
       "and were written as 84 = wreck", "and was written as 84 = wreck",
       "add entries for these codes to the end of the table", "no code above 1000 can be translated",
       "its folder could not be synced",
-      "more lines follow it: a line beginning with \"#\" ends the table", "from the console; end it with"};
+      "it: a line beginning with \"#\" ends the table", "from the console; end it with"};
   std::string kept;
   for (size_t start = 0; start < errors.size();) {
     const size_t end = errors.find('\n', start);

@@ -125,11 +125,11 @@ TEST(TarselTable, AbortsWithoutDefinitions) {
        "a title beginning with & is only the title"},
       {"T\r\n&\r\nz\t1\t1\r\n#\r\n",
        "using T\r\nerror in translation-table, value 1\r\n" + wrongSequence,
-       {"line 3: the CC3 code is 1 where 0 is due", "codes 0 to 0 are missing"},
+       {"line 3: the CC3 code is 1 where 0 is due", "the entry for the code 0 is missing: add a line for it"},
        "the first entry must carry code 0"},
       {"T\r\n&\r\nz\t0\t1\r\na\t1\t2\r\nb\t3\t2\r\n#\r\n",
        "using T\r\nerror in translation-table, value 3\r\n" + wrongSequence,
-       {"line 5: the CC3 code is 3 where 2 is due", "codes 2 to 2 are missing"},
+       {"line 5: the CC3 code is 3 where 2 is due", "the entry for the code 2 is missing: add a line for it"},
        "a gap in the codes"},
       {"T\r\n&\r\nz\t0\t1\r\nm\t-1\t2\r\n#\r\n",
        "using T\r\nerror in translation-table, value -1\r\n" + wrongSequence,
@@ -812,6 +812,18 @@ TEST(TarselNames, TypedNamesCases) {
   }
 }
 
+// Answers piped as PowerShell 5.1 pipes text (`Get-Content answers.txt |
+// .\Tarsel.exe`): in its $OutputEncoding, ASCII, each line ended with CR
+// LF. The run is the one of the same answers ended with LF.
+TEST(TarselNames, AnswersAsPowerShellPipesThem) {
+  const RunResult piped = RunTarsel(kTableAndMap, "table.txt\r\nmap.txt\r\nyes\r\n");
+  const RunResult plain = RunTarsel(kTableAndMap, "table.txt\nmap.txt\nyes\n");
+  EXPECT_EQ(0, piped.exitStatus);
+  EXPECT_BYTES(plain.console, piped.console);
+  EXPECT_FILES(plain.files, piped.files);
+  EXPECT_EQ("", piped.errors);
+}
+
 // Answers files as Windows tools save them. On Windows a UTF-8 mark is
 // dropped and UTF-16 LE is read as the text it holds; elsewhere the bytes
 // are the names, as ever. A UTF-8 name outside ASCII opens its file on
@@ -820,6 +832,11 @@ TEST(TarselNames, AnswersFilesInWindowsEncodings) {
   auto utf16 = [](const std::string& ascii) {
     std::string raw = "\xFF\xFE";
     for (const char c : ascii) raw += std::string{c, '\0'};
+    return raw;
+  };
+  auto utf16BigEndian = [](const std::string& ascii) {
+    std::string raw = "\xFE\xFF";
+    for (const char c : ascii) raw += std::string{'\0', c};
     return raw;
   };
   const std::string answers = "table.txt\r\nmap.txt\r\nno\r\n";
@@ -831,6 +848,7 @@ TEST(TarselNames, AnswersFilesInWindowsEncodings) {
   } rows[] = {
       {"\xEF\xBB\xBF" + answers, "map.txt", false, "UTF-8 with a mark (Notepad, Set-Content)"},
       {utf16(answers), "map.txt", false, "UTF-16 LE with a mark (PowerShell 5.1 >, Out-File)"},
+      {utf16BigEndian(answers), "map.txt", false, "UTF-16 BE with a mark (Notepad's Unicode big endian)"},
       {"table.txt\r\nm\xC3\xA4p one.txt\r\nno\r\n", "m\xC3\xA4p one.txt", true,
        "UTF-8 without a mark, a name outside ASCII"},
   };

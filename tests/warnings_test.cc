@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/program_run.h"
 #include "tests/tarsel_fixtures.h"
@@ -44,8 +45,8 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
   const std::string wrecked = Cc3MapWithCodes("0\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0");
   const std::string ranOut = "an answers file needs one line for each question, in the order they come\n";
   const std::string ranOutAtName =
-      "an answers file needs one line for each question, in the order they come; an empty line "
-      "there reads the file from the answers\n";
+      "an answers file needs one line for each question, in the order they come; an empty answer "
+      "where a file's name is due reads that file from the answers after it\n";
   struct Row {
     const char* program;
     Files files;
@@ -61,20 +62,27 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
       {TARSEL_PATH, {{"table.txt", kTwoCodes + "# my comment\r\nc\t2\t7\tx\r\n#\r\n"}, {"map.txt", wrecked}},
        "table.txt\nmap.txt\nno\n", 0,
        "Tarsel: MAP-CC2: 3 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
-       "2 (2 times), 3 (once)\n"
+       "code 2 (2 times), code 3 (once)\n"
        "Tarsel: the table ended at its line 5, \"# my comment\"; 2 more lines follow it: "
        "a line beginning with \"#\" ends the table\n",
        "codes that became wrecks, after a comment line ended the table"},
       {TARSEL_PATH, {{"table.txt", kTwoCodes + "#\r\n"}, {"map.txt", wrecked}},
        "table.txt\nmap.txt\nno\n", 0,
        "Tarsel: MAP-CC2: 3 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
-       "2 (2 times), 3 (once)\n"
+       "code 2 (2 times), code 3 (once)\n"
        "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n",
        "codes that became wrecks, the table whole"},
+      {TARSEL_PATH, {{"table.txt", "T\r\n&\r\na\t0\t5\tx\r\n#\r\n\r\nmore\r\n"}, {"map.txt", Cc3MapWithCodes(vennick::SixteenTimes("1").substr(2) + "\t0")}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 15 codes lie outside the table's only code, 0, and were written as 84 = wreck: "
+       "code 1 (15 times)\n"
+       "Tarsel: the table ended at its line 4, \"#\"; 1 more line follows it: a line beginning with \"#\" "
+       "ends the table\n",
+       "a table of one code, and one line after its end line"},
       {TARSEL_PATH, {{"table.txt", TableUpTo(1099)}, {"map.txt", Cc3MapWithCodes("1050\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0")}},
        "table.txt\nmap.txt\nno\n", 0,
        "Tarsel: MAP-CC2: 1 code lies outside the table's codes 0 to 1000 and was written as 84 = wreck: "
-       "1050 (once)\n"
+       "code 1050 (once)\n"
        "Tarsel: a table holds the codes 0 to 1000 only: its 99 entries after code 1000 are never read, "
        "and no code above 1000 can be translated\n",
        "a code above 1000, with a table of 1100 entries"},
@@ -95,7 +103,7 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
        "Tarsel, no answer at all"},
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n", 1,
        "Tarsel: the answers ended where the name of the map was due\nTarsel: " + ranOutAtName +
-           "Tarsel: MAP-CC2 is left empty, so that no earlier result is taken for this run's\n",
+           "Tarsel: MAP-CC2 is left empty, so that an earlier result cannot be mistaken for the result of this run\n",
        "Tarsel, the answers end before the map"},
       {VENNICK_PATH, {}, "", 1,
        "Vennick: the answers ended where the name of the map was due\nVennick: " + ranOutAtName,
@@ -109,6 +117,66 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
     const RunResult result = ::Run(ProgramRun{row.program, row.files, row.answers, {}, ""});
     EXPECT_EQ(row.exitStatus, result.exitStatus);
     EXPECT_BYTES(Lines(row.errors), result.errors);
+  }
+}
+
+// `text` as Notepad saves it as "Unicode": UTF-16 LE with its mark, or BE.
+std::string Unicode(const std::string& text, bool bigEndian = false) {
+  std::string raw = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : text) {
+    raw += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+  }
+  return raw;
+}
+
+// Files that spreadsheets and Notepad write get hints that name what
+// happened; the console and the files are as they always were.
+TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
+  const std::string map = tarsel::kCc3Map;
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    int exitStatus;
+    std::vector<std::string> facts;  // that the error stream names
+    const char* why;
+  };
+  const std::string csv = "the table looks saved as CSV";
+  const std::string unicode = "saved as Unicode (UTF-16)";
+  // Answers in UTF-16 BE: the Windows programs read them as UTF-16, as
+  // Notepad's other "Unicode"; elsewhere the bytes stay what they are.
+  const bool decoded = RunsUnderWine();
+  const Row rows[] = {
+      {TARSEL_PATH, {{"table.txt", "T\r\n&\r\nopen;0;0;x\r\ngrass;1;1;y\r\n#\r\n"}, {"map.txt", map}},
+       "table.txt\nmap.txt\nno\n", 1, {"table.txt, line 4: the CC3 code is 0 where 1 is due", csv, "TABs"},
+       "a table saved as CSV with \";\""},
+      {TARSEL_PATH, {{"table.txt", "T\r\n&\r\nopen,0,0,x\r\ngrass,1,1,y\r\n#\r\n"}, {"map.txt", map}},
+       "table.txt\nmap.txt\nno\n", 1, {csv, "Text (Tab delimited)"}, "a table saved as CSV with \",\""},
+      {TARSEL_PATH, {{"table.txt", Unicode(tarsel::kTable)}, {"map.txt", map}}, "table.txt\nmap.txt\nno\n", 1,
+       {"table.txt: the file is " + unicode, "save it as ANSI or UTF-8"}, "a table in UTF-16 LE"},
+      {TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", Unicode(map)}}, "table.txt\nmap.txt\nno\n", 1,
+       {"map.txt: the file is " + unicode, "save it as ANSI or UTF-8"}, "a map in UTF-16 LE"},
+      {VENNICK_PATH, {{"map.txt", Unicode(vennick::Cc2Map({"0", "10"}))}}, "map.txt\n0\n10\n", 1,
+       {"map.txt: the file is " + unicode}, "Vennick, a map in UTF-16 LE"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}, {"answers.txt", Unicode("map.txt\r\n0\r\n10\r\n", true)}},
+       "", decoded ? 0 : 2,
+       decoded ? std::vector<std::string>{} : std::vector<std::string>{"the answers look " + unicode},
+       "answers in UTF-16 BE"},
+      {TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "it's map.txt", map), "table.txt\n'it'\\''s map.txt' \nno\n", 0,
+       {}, "a name as a file manager quotes it, an apostrophe in it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run{row.program, row.files, row.answers, {}, ""};
+    if (row.answers.empty()) run.inputFile = "answers.txt";
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(row.exitStatus, result.exitStatus) << Visible(result.errors);
+    if (row.facts.empty()) {
+      EXPECT_EQ("", result.errors);
+    }
+    for (const std::string& fact : row.facts) {
+      EXPECT_NE(std::string::npos, result.errors.find(fact)) << Visible(result.errors) << "\nlacks: " << fact;
+    }
   }
 }
 
