@@ -1,7 +1,7 @@
 # Installing and packaging both programs.
 #
 # On Linux the programs go to bin/, their manual pages to share/man/man1/
-# and the README, the copyright, the changelog and the example files to
+# and a user's README, the copyright, the changelog and the example files to
 # share/doc/maptext-tools/; CPack makes a .deb of that (preset `deb`). For
 # Windows everything lies in one folder, README.txt, LICENSE.txt and
 # examples\ beside Tarsel.exe and Vennick.exe, and CPack makes a .zip of it
@@ -49,8 +49,10 @@ else()
   install(FILES ${packaged}/Tarsel.1.gz ${packaged}/Vennick.1.gz
                 ${packaged}/tarsel.1.gz ${packaged}/vennick.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md packaging/copyright ${packaged}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The README of the package is for a user of the programs, not the
+  # source tree's.
+  install(FILES packaging/deb-README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+  install(FILES packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${MAPTEXT_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
@@ -72,7 +74,7 @@ elements and their elevations are listed; the graphics are not touched.
    onto a new range that the user types.
 Both ask for what they need at the console, or read the answers from a
 script, and write their results under fixed names.]=])
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/packaging/deb-README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
