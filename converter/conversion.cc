@@ -80,13 +80,17 @@ int16_t NextCode(std::string_view line, size_t& position) {
   return value;
 }
 
+// Whether a refused map leaves its output empty, as the dialogue does,
+// or as it was, as a run of the command line does.
+bool emptyRefusedOutput = true;
+
 // Ends a conversion that the program refuses: "MAP-CC2" is left empty, so
 // that an earlier result is not taken for this one, and a map (or table)
 // named as the output stays as it was.
 [[noreturn]] void AbortConversion(Cause cause) {
   const Explanation why = RefusalOf(mapFile, cause, "the name of the map");
   CloseText(mapFile);
-  AbandonText(outputFile);
+  if (emptyRefusedOutput) AbandonText(outputFile);
   Refuse(why);
 }
 
@@ -101,6 +105,16 @@ MapFormat TestMapHeader() {
   return header.format;
 }
 
+// A walk over a map writes its conversion into "MAP-CC2", or only counts
+// the codes of its element lines, for a draft of the table.
+CodeCounts* countedCodes = nullptr;  // set for a walk that counts
+
+// Writes `line` to the output, as the conversion does, unless the walk
+// only counts.
+void PutLine(std::string_view line) {
+  if (countedCodes == nullptr) WriteMapLine(outputFile, MapFormat::Cc2, line);
+}
+
 // Reads the header line again from the first byte and writes it with the
 // CC2 signature.
 void RewriteHeader(MapFormat format) {
@@ -111,7 +125,7 @@ void RewriteHeader(MapFormat format) {
   while (headerLine.length < 2) AppendChar(headerLine, kBlank);
   headerLine.chars[0] = '4';
   headerLine.chars[1] = '1';
-  WriteMapLine(outputFile, MapFormat::Cc2, headerLine);
+  PutLine(View(headerLine));
   WriteConsoleLine(" ... and written");
 }
 
@@ -122,7 +136,7 @@ void CopyPrologue(MapFormat format) {
   if (format == MapFormat::Cc3) ReadMapLine(mapFile, format, line);
   for (int copy = 0; copy < 2; ++copy) {
     ReadMapLine(mapFile, format, line);
-    WriteMapLine(outputFile, MapFormat::Cc2, line);
+    PutLine(View(line));
     WriteConsoleLine(View(line));
   }
   if (format == MapFormat::Cc3) {
@@ -130,7 +144,7 @@ void CopyPrologue(MapFormat format) {
     ReadMapLine(mapFile, format, line);
   }
   ReadMapLine(mapFile, format, line);
-  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  PutLine(View(line));
 }
 
 // Drops the free lines up to the section-start line and writes that line,
@@ -146,7 +160,7 @@ void FindSectionStart(MapFormat format, ShortText& line) {
       AbortConversion(Cause::MapWithoutSectionStart);
     }
   } while (!IsSectionStartLine(line));
-  WriteMapLine(outputFile, MapFormat::Cc2, line);
+  PutLine(View(line));
 }
 
 // The codes written as wrecks: how many in all, and the first few distinct
@@ -158,13 +172,13 @@ struct WreckTally {
   int16_t codes[kShown] = {};
   int counts[kShown] = {};
   bool others = false;  // codes beyond the first few
-  bool pastLastSlot = false;  // a code above 1000, which no table can hold
+  bool translatable = false;  // a code from 0 to 1000, which a table can hold
 };
 WreckTally wrecks;
 
 void NoteWreck(int16_t code) {
   ++wrecks.total;
-  if (code >= kTableSlots) wrecks.pastLastSlot = true;
+  if (code >= 0 && code < kTableSlots) wrecks.translatable = true;
   for (int i = 0; i < wrecks.shown; ++i) {
     if (wrecks.codes[i] == code) {
       ++wrecks.counts[i];
@@ -179,14 +193,22 @@ void NoteWreck(int16_t code) {
   wrecks.counts[wrecks.shown++] = 1;
 }
 
-void AppendInteger(ShortText& text, int value) {
-  char digits[kMaxIntegerText];
-  AppendPart(text, {digits, static_cast<size_t>(FormatInteger(value, digits))});
+// Counts the 16 codes of the element line `line` in `counts`.
+void CountElementCodes(std::string_view line, CodeCounts& counts) {
+  size_t position = 0;
+  NextField(line, position);
+  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
+    ++counts.counts[static_cast<uint16_t>(NextCode(line, position))];
+  }
 }
 
 // Writes the converted form of the element line `line` to "MAP-CC2", and
-// a console line for every code that became a wreck.
+// a console line for every code that became a wreck; or counts its codes.
 void WriteConvertedLine(std::string_view line) {
+  if (countedCodes != nullptr) {
+    CountElementCodes(line, *countedCodes);
+    return;
+  }
   // The converted line is built where it is written out from.
   char spare[kMaxConvertedLine];
   char* const room = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
@@ -226,7 +248,7 @@ void ConvertElementLines(MapFormat format, ShortText& line) {
 void CopyTail(MapFormat format, ShortText& line) {
   if (!IsEndLine(line)) {
     WriteConsoleLine("unexpected end of input file");
-    WriteMapLine(outputFile, MapFormat::Cc2, Text("#"));
+    WriteMapLine(outputFile, MapFormat::Cc2, "#");
     return;
   }
   WriteMapLine(outputFile, MapFormat::Cc2, line);
@@ -287,9 +309,12 @@ void WarnOfWrecks() {
   }
   if (wrecks.others) AppendPart(list, ", and others");
   const TableEnd& end = EndOfTable();
-  Cause cause = Cause::CodesBecameWrecks;
-  if (wrecks.pastLastSlot && end.entriesPastLastSlot > 0) cause = Cause::CodesBecameWrecksPastLastSlot;
-  if (end.linesAfter > 0) cause = Cause::CodesBecameWrecksAfterEarlyEnd;
+  // Codes that no table can hold are not missing from this one.
+  Cause cause = end.linesAfter > 0 ? Cause::CodesBecameWrecksAfterEarlyEnd : Cause::CodesBecameWrecks;
+  if (!wrecks.translatable) {
+    cause = end.entriesPastLastSlot > 0 ? Cause::CodesBecameWrecksPastLastSlot
+                                        : Cause::CodesBecameWrecksUntranslatable;
+  }
   Explanation why{cause, kOutputName};
   why.count = wrecks.total;
   why.due = LastTableCode();
@@ -300,15 +325,13 @@ void WarnOfWrecks() {
   Warn(why);
 }
 
-void ConvertMapFile() {
-  WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
-  WriteConsoleLine("it must reside in the same folder as this program.");
-  WriteText(consoleOutput, "enter file name: ");
-  const FileName mapName = ReadFileName(consoleInput, "the map");
-  WriteText(consoleOutput, "resulting output will be written into file ");
-  WriteConsoleLine(kOutputName);
+namespace {
+
+// Walks the map `mapName` as the conversion does: into `output`, or, with
+// `countedCodes` set, only counting the codes of its element lines.
+void WalkMap(const FileName& mapName, const ShortText& output) {
   OpenTextForReading(mapFile, mapName);
-  CreateTextForWriting(outputFile, Text(kOutputName));
+  if (countedCodes == nullptr) CreateTextForWriting(outputFile, output);
   const MapFormat format = TestMapHeader();
   RewriteHeader(format);
   CopyPrologue(format);
@@ -316,7 +339,34 @@ void ConvertMapFile() {
   FindSectionStart(format, line);
   ReadMapLine(mapFile, format, line);
   ConvertElementLines(format, line);
-  CopyTail(format, line);
+  if (countedCodes == nullptr) CopyTail(format, line);
   CloseText(mapFile);
   CloseText(outputFile);
+}
+
+}  // namespace
+
+void ConvertMapFile() {
+  WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
+  WriteConsoleLine("it must reside in the same folder as this program.");
+  WriteText(consoleOutput, "enter file name: ");
+  const FileName mapName = ReadFileName(consoleInput, "the map");
+  ConvertMap(mapName, Text(kOutputName), true);
+}
+
+void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRefusal) {
+  emptyRefusedOutput = emptyOnRefusal;
+  runTexts = {};
+  wrecks = {};
+  WriteText(consoleOutput, "resulting output will be written into file ");
+  WriteConsoleLine(View(output));
+  WalkMap(mapName, output);
+}
+
+int WrecksWritten() { return wrecks.total; }
+
+void CountCodesOfMap(const FileName& mapName, CodeCounts& counts) {
+  countedCodes = &counts;
+  WalkMap(mapName, {});
+  countedCodes = nullptr;
 }

@@ -56,6 +56,21 @@ inline constexpr std::string_view kOutputName = "MAP-CC2";
 // it with its console line; a failed file operation does not come back.
 void ConvertMapFile();
 
+// Writes the conversion of the map `mapName` to `output`, with the console
+// lines of the conversion from the one that names the output on, as
+// ConvertMapFile does after its prompt. A map that is refused leaves the
+// output empty with `emptyOnRefusal`, as the dialogue does, otherwise as
+// it was.
+void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRefusal);
+
+// How many codes the last conversion wrote as 84 = wreck.
+int WrecksWritten();
+
+// Adds the codes of the element lines of the map `mapName` to `counts`,
+// reading the map as a conversion does and writing nothing. A map that
+// the program refuses ends it as a conversion does.
+void CountCodesOfMap(const FileName& mapName, CodeCounts& counts);
+
 // After a completed conversion in which codes outside the table became
 // wrecks: a warning on the error stream that sums them up, with where the
 // table ended when a line beginning with "#" ended it early.

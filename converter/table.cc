@@ -2,6 +2,8 @@
 // the lookups of the conversion.
 #include "converter/table.h"
 
+#include <string>
+
 #include "maptext/fields.h"
 #include "maptext/lineinput.h"
 #include "maptext/maplines.h"
@@ -201,18 +203,69 @@ bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
   return true;
 }
 
-void PrintUsageStatistics() {
+void PrintUsageStatistics(void (*writeLine)(std::string_view)) {
   for (int index = translationTable.firstIndex;
        index <= translationTable.lastIndex; ++index) {
     const TranslationEntry& entry = translationTable.entries[index];
     if (entry.used <= 0) continue;
-    WriteText(consoleOutput, View(entry.name));
-    WriteText(consoleOutput, " (");
-    WriteInteger(consoleOutput, entry.cc3Value);
-    WriteText(consoleOutput, ") - ");
-    WriteInteger(consoleOutput, entry.cc2Value);
-    WriteChar(consoleOutput, kBlank);
-    WriteConsoleLine(View(entry.description));
+    // "Grass (5) - 12 Field": at most 20 + 8 + 6 + 1 + 20 characters.
+    ShortText line = entry.name;
+    AppendPart(line, " (");
+    AppendInteger(line, entry.cc3Value);
+    AppendPart(line, ") - ");
+    AppendInteger(line, entry.cc2Value);
+    AppendChar(line, kBlank);
+    AppendPart(line, View(entry.description));
+    writeLine(View(line));
+  }
+}
+
+void ForgetUsage() {
+  for (TranslationEntry& entry : translationTable.entries) entry.used = 0;
+}
+
+void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts) {
+  constexpr std::string_view kLineEnd = "\r\n";
+  // The title names the maps, as many as fit a line that the loader shows.
+  std::string title = "draft translation table for";
+  for (size_t i = 0; i < maps.size(); ++i) {
+    const std::string next = (i == 0 ? " " : ", ") + maps[i];
+    if (title.size() + next.size() > 200) {
+      title += ", and " + std::to_string(maps.size() - i) + " more";
+      break;
+    }
+    title += next;
+  }
+  WriteReport(title);
+  WriteReport(kLineEnd);
+  WriteReport("&");
+  WriteReport(kLineEnd);
+  int highest = 0;
+  for (int code = 0; code < kTableSlots; ++code) {
+    if (counts.counts[code] > 0) highest = code;
+  }
+  for (int code = 0; code <= highest; ++code) {
+    const uint32_t count = counts.counts[code];
+    const std::string number = std::to_string(code);
+    const std::string often = count == 0 ? "never" : count == 1 ? "once" : std::to_string(count) + " times";
+    WriteReport((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + often);
+    WriteReport(kLineEnd);
+  }
+  WriteReport("#");
+  WriteReport(kLineEnd);
+  // Below the end line, where the loader reads nothing.
+  bool heading = false;
+  for (int bits = 0; bits < (1 << 16); ++bits) {
+    const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(bits));
+    if (counts.counts[bits] == 0 || (code >= 0 && code < kTableSlots)) continue;
+    if (!heading) {
+      WriteReport("codes of the maps that no table can translate (a table holds 0 to 1000):");
+      WriteReport(kLineEnd);
+      heading = true;
+    }
+    const uint32_t count = counts.counts[bits];
+    WriteReport(std::to_string(code) + "\t" + (count == 1 ? "once" : std::to_string(count) + " times"));
+    WriteReport(kLineEnd);
   }
 }
 

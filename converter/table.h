@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "maptext/console.h"
 
@@ -42,5 +45,24 @@ int16_t LastTableCode();
 // outside the table. Marks the entry used when it changes the code.
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value);
 
-// One console line for every entry that changed a code, in table order.
-void PrintUsageStatistics();
+// One line for every entry that changed a code, in table order, each
+// written by `writeLine` (WriteConsoleLine for the console).
+void PrintUsageStatistics(void (*writeLine)(std::string_view) = WriteConsoleLine);
+
+// Forgets which entries changed a code, for the next map of a run.
+void ForgetUsage();
+
+// How often each code stands in the element lines of some maps, by its
+// 16 bits.
+struct CodeCounts {
+  uint32_t counts[1 << 16] = {};
+};
+
+// Writes on standard output a translation table that covers the codes of
+// `counts`, found in `maps`: a title naming them, a section-start line,
+// one entry line for each CC3 code from 0 to the highest code found (at
+// most 1000), each translated to itself, its name saying whether the maps
+// use it and its description how often, then an end line; after it, where
+// no table is read, the codes found that no table can hold. Every line
+// ends with CR LF. A failed write does not come back.
+void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts);

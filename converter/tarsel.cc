@@ -1,5 +1,8 @@
 // Tarsel's run: the introduction, the translation table, the conversion
-// of one map file, the closing lines and the statistics.
+// of one map file, the closing lines and the statistics; or, from the
+// command line, the conversion of each map named, or a draft of the table.
+#include <string>
+
 #include "converter/conversion.h"
 #include "converter/table.h"
 #include "converter/tarsel_usage.h"
@@ -28,11 +31,7 @@ void PrintClosingLines() {
   WriteConsoleLine("shrinking the map can be done with Kestrow.exe");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OpenConsoleFiles(kTarselName);
-  AnswerCommandLine(argc, argv, {kTarselName, kTarselDescription, kTarselExitStatus}, kTarselVersion);
+[[noreturn]] void RunDialogue() {
   PrintIntroduction();
   AskForTranslationTable();
   ConvertMapFile();
@@ -40,4 +39,61 @@ int main(int argc, char** argv) {
   AskForStatistics();
   WarnOfWrecks();
   EndProgram();
+}
+
+// The line that says where a map's result went.
+std::string ConversionReport(const MapJob& job, std::string_view output) {
+  const int64_t lines = LinesCounted();
+  const int wrecks = WrecksWritten();
+  return std::string(job.name) + " -> " + std::string(output) + ": " + std::to_string(lines) +
+         (lines == 1 ? " element line, " : " element lines, ") +
+         (wrecks == 0   ? std::string("no code written as 84 = wreck")
+          : wrecks == 1 ? std::string("1 code written as 84 = wreck")
+                        : std::to_string(wrecks) + " codes written as 84 = wreck");
+}
+
+[[noreturn]] void DraftTable(const CommandLine& line) {
+  for (const size_t other : {kTarselTable, kTarselStatistics, kTarselOutput, kTarselInto}) {
+    if (line.Has(other)) {
+      RefuseUsage(kTarselHelp, {Cause::OptionsTogether, "--draft-table", 0, 0, 0, 0,
+                                kTarselOptions[other].name});
+    }
+  }
+  if (line.maps.empty()) RefuseUsage(kTarselHelp, {Cause::NoMapGiven, {}});
+  HideDialogueForCommandLine();
+  static CodeCounts counts;
+  for (const std::string& map : line.maps) {
+    if (map.empty()) RefuseUsage(kTarselHelp, {Cause::EmptyMapName, {}});
+    CountCodesOfMap(NameOfArgument(map), counts);
+  }
+  WriteDraftTable(line.maps, counts);
+  EndProgram();
+}
+
+[[noreturn]] void RunCommandLine(const CommandLine& line) {
+  if (line.Has(kTarselDraft)) DraftTable(line);
+  if (!line.Has(kTarselTable)) RefuseUsage(kTarselHelp, {Cause::OptionMissing, "--table TABLE"});
+  const std::string_view table = line.Value(kTarselTable);
+  const std::string_view fixedOutputs[] = {kOutputName};
+  const std::vector<MapJob> jobs = JobsOf(line, kTarselHelp, fixedOutputs, {&table, 1});
+  const bool statistics = line.Has(kTarselStatistics);
+  HideDialogueForCommandLine();
+  LoadTranslationTable(NameOfArgument(table));
+  RunEachMap(jobs, [statistics](const MapJob& job) {
+    const ShortText output = job.output.length > 0 ? job.output : Text(kOutputName);
+    ForgetUsage();
+    ConvertMap(job.map, output, false);
+    ReportLine(ConversionReport(job, View(output)));
+    if (statistics) PrintUsageStatistics(ReportLine);
+    WarnOfWrecks();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenConsoleFiles(kTarselName);
+  const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kTarselHelp);
+  if (line) RunCommandLine(*line);
+  RunDialogue();
 }

@@ -127,14 +127,16 @@ int16_t RescaleElevation(int16_t value, const ElevationRange& existing,
   return Wrap16(target.min + r);
 }
 
-void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange) {
+ShortText RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange,
+                         const ShortText& output) {
   const MapFormat outputFormat =
       scan.format == MapFormat::OldEditorCc2 ? MapFormat::Cc2 : scan.format;
   const Rescaling rescaling{scan.format, outputFormat, scan.existingRange, newRange};
-  const std::string_view outputName =
-      outputFormat == MapFormat::Cc2 ? "MAPE-CC2" : "NEWE-CC3.txt";
+  const ShortText outputName = output.length > 0 ? output : Text(OutputNameOf(outputFormat));
+  // The texts belong to one rescaling: a run over many maps has one each.
+  for (ElevationText& text : passTexts.texts) text.length = 0;
   RewindText(mapFile);
-  CreateTextForWriting(outputFile, Text(outputName));
+  CreateTextForWriting(outputFile, outputName);
   StartLineProgress(" - processing line ");
   ShortText copy;
   while (!AtEndOfText(mapFile)) {
@@ -148,5 +150,6 @@ void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRa
   CloseText(mapFile);
   CloseText(outputFile);
   WriteText(consoleOutput, "job done, result in ");
-  WriteConsoleLine(outputName);
+  WriteConsoleLine(View(outputName));
+  return outputName;
 }

@@ -10,11 +10,20 @@
 // maximum, and gives them. A malformed answer does not come back.
 ElevationRange AskNewRange();
 
-// Writes "MAPE-CC2" or "NEWE-CC3.txt" from `mapFile`, read again from its
-// first byte, which `scan` describes, every counting elevation mapped onto
-// `newRange`, closes both files and says where the result is. A failed
+// The files that a rescaling writes, by the layout of its lines.
+inline constexpr std::string_view kCc2OutputName = "MAPE-CC2";
+inline constexpr std::string_view kCc3OutputName = "NEWE-CC3.txt";
+inline constexpr std::string_view OutputNameOf(MapFormat outputFormat) {
+  return outputFormat == MapFormat::Cc2 ? kCc2OutputName : kCc3OutputName;
+}
+
+// Writes "MAPE-CC2" or "NEWE-CC3.txt" (or `output`, when it is not
+// empty) from `mapFile`, read again from its first byte, which `scan`
+// describes, every counting elevation mapped onto `newRange`, closes both
+// files and says where the result is; gives the name written. A failed
 // file operation does not come back.
-void RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange);
+ShortText RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const ElevationRange& newRange,
+                         const ShortText& output = {});
 
 // What the pass needs to write a line again.
 struct Rescaling {

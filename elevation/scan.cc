@@ -64,9 +64,13 @@ void ScanElevationRange(TextFile& file, ScanResult& scan) {
 }
 
 ScanResult ScanMapFile(TextFile& mapFile) {
-  ScanResult scan;
   WriteText(consoleOutput, "enter file name: ");
-  OpenTextForReading(mapFile, ReadFileName(consoleInput, "the map"));
+  return ScanMap(mapFile, ReadFileName(consoleInput, "the map"));
+}
+
+ScanResult ScanMap(TextFile& mapFile, const FileName& mapName) {
+  ScanResult scan;
+  OpenTextForReading(mapFile, mapName);
   scan.format = TestMapHeader(mapFile);
   RewindText(mapFile);
   ScanElevationRange(mapFile, scan);

@@ -30,6 +30,9 @@ struct ScanResult {
 // program; a failed file operation does not come back.
 ScanResult ScanMapFile(TextFile& mapFile);
 
+// ScanMapFile for the map `mapName`, after its prompt.
+ScanResult ScanMap(TextFile& mapFile, const FileName& mapName);
+
 
 // Widens `range` by every counting elevation field of the element line
 // `line` in `format` (a field that begins with a digit; a negative end of

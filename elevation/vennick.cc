@@ -1,5 +1,10 @@
 // Vennick's run: the introduction, the scan of the map file for its
-// existing elevation range, the new range, then the rescaling pass.
+// existing elevation range, the new range, then the rescaling pass; or,
+// from the command line, the rescaling of each map named onto the range
+// given.
+#include <charconv>
+#include <string>
+
 #include "elevation/rescale.h"
 #include "elevation/scan.h"
 #include "elevation/vennick_usage.h"
@@ -19,15 +24,66 @@ void PrintIntroduction() {
   WriteConsoleLine("output format will be: same as input");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OpenConsoleFiles(kVennickName);
-  AnswerCommandLine(argc, argv, {kVennickName, kVennickDescription, kVennickExitStatus},
-                    kVennickVersion);
+[[noreturn]] void RunDialogue() {
   PrintIntroduction();
   const ScanResult scan = ScanMapFile(mapFile);
   const ElevationRange newRange = AskNewRange();
   RescaleMapFile(mapFile, scan, newRange);
   EndProgram();
+}
+
+// The value of the option `option`: a whole number from -32768 to 32767,
+// taken as it stands; a command line can be mended before it runs, so
+// nothing is wrapped.
+int16_t RangeEnd(const CommandLine& line, VennickOption option) {
+  const std::string_view name = kVennickOptions[option].name;
+  if (!line.Has(option)) RefuseUsage(kVennickHelp, {Cause::OptionMissing, name});
+  const std::string_view text = line.Value(option);
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  Explanation why{Cause::NotAWholeNumber, name};
+  why.detail = text;
+  if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+    RefuseUsage(kVennickHelp, why);
+  }
+  if (error == std::errc::result_out_of_range || value < -32768 || value > 32767) {
+    why.cause = Cause::ValueOutOfRange;
+    RefuseUsage(kVennickHelp, why);
+  }
+  return static_cast<int16_t>(value);
+}
+
+std::string RangeText(const ElevationRange& range) {
+  return std::to_string(range.min) + " - " + std::to_string(range.max);
+}
+
+[[noreturn]] void RunCommandLine(const CommandLine& line) {
+  const ElevationRange newRange{RangeEnd(line, kVennickMin), RangeEnd(line, kVennickMax)};
+  if (newRange.min > newRange.max) {
+    Explanation why{Cause::MinimumAboveMaximum, {}};
+    why.found = newRange.min;
+    why.due = newRange.max;
+    RefuseUsage(kVennickHelp, why);
+  }
+  const std::string_view fixedOutputs[] = {kCc2OutputName, kCc3OutputName};
+  const std::vector<MapJob> jobs = JobsOf(line, kVennickHelp, fixedOutputs, {});
+  HideDialogueForCommandLine();
+  RunEachMap(jobs, [&newRange](const MapJob& job) {
+    const ScanResult scan = ScanMap(mapFile, job.map);
+    const ShortText output = RescaleMapFile(mapFile, scan, newRange, job.output);
+    const int64_t lines = LinesCounted();
+    ReportLine(std::string(job.name) + " -> " + std::string(View(output)) + ": " + std::to_string(lines) +
+               (lines == 1 ? " line" : " lines") + ", elevations " + RangeText(scan.existingRange) +
+               " onto " + RangeText(newRange));
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OpenConsoleFiles(kVennickName);
+  const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kVennickHelp);
+  if (line) RunCommandLine(*line);
+  RunDialogue();
 }

@@ -146,6 +146,12 @@ Cause CauseOf(int, const char*) { return Cause::OtherFailure; }
 
 Cause CauseAtPlace(int, OutputPlace&, FailureSite) { return Cause::OtherFailure; }
 
+std::vector<std::string> Arguments(int, char**) { return {}; }
+
+bool IsFolder(const char*) { return false; }
+
+char FolderSeparator() { return '/'; }
+
 bool QuotesCanBeInNames() { return true; }
 
 bool SlashQuestionAsksForHelp() { return false; }

@@ -1,7 +1,7 @@
-// Answers --help and --version on the console, like all console output.
+// The command line: reading it, answering --help and --version, refusing
+// what cannot run, where each map's result goes, and a run over many maps.
 #include "maptext/commandline.h"
 
-#include "maptext/console.h"
 #include "maptext/platform.h"
 
 namespace {
@@ -23,41 +23,267 @@ constexpr std::string_view kWindowsReadme[] = {
     "More in README.txt, beside the program.",
 };
 
+constexpr std::string_view kUsage = "usage: ";
+constexpr std::string_view kUsageIndent = "       ";
+
+bool OnWindows() { return platform::Conventions().windows; }
+
+// The program's name as its users call it: "Tarsel.exe" on Windows.
+std::string CalledName(const ProgramHelp& program) {
+  return std::string(program.name) + (OnWindows() ? ".exe" : "");
+}
+
+// The usage lines: the answers to --help and --version, then each form.
+std::vector<std::string> UsageLines(const ProgramHelp& program) {
+  const std::string called = CalledName(program);
+  std::vector<std::string> lines = {
+      std::string(kUsage) + called + (OnWindows() ? " [/? | --help | --version]" : " [--help | --version]")};
+  for (const std::string_view form : program.forms) {
+    lines.push_back(std::string(kUsageIndent) + called + " " + std::string(form));
+  }
+  return lines;
+}
+
 void WriteLines(std::span<const std::string_view> lines) {
   for (const std::string_view line : lines) WriteConsoleLine(line);
 }
 
-void WriteHelp(const ProgramHelp& program, bool windows) {
-  WriteText(consoleOutput, "usage: ");
-  WriteText(consoleOutput, program.name);
-  WriteConsoleLine(windows ? ".exe [/? | --help | --version]" : " [--help | --version]");
+void WriteHelp(const ProgramHelp& program) {
+  for (const std::string& line : UsageLines(program)) WriteConsoleLine(line);
   WriteLines(program.description);
-  WriteLines(windows ? std::span<const std::string_view>(kWindowsOptions) : kPosixOptions);
+  WriteLines(OnWindows() ? std::span<const std::string_view>(kWindowsOptions) : kPosixOptions);
+  WriteLines(program.optionLines);
   WriteLines(program.exitStatus);
   WriteConsoleLine("Any run that ends without its result says why on standard error.");
-  WriteLines(windows ? std::span<const std::string_view>(kWindowsReadme) : kPosixReadme);
+  WriteLines(OnWindows() ? std::span<const std::string_view>(kWindowsReadme) : kPosixReadme);
+}
+
+// The part of `name` after its last folder: the map's file name.
+std::string_view FileNameOf(std::string_view name) {
+  const size_t folder = name.find_last_of(OnWindows() ? "/\\:" : "/");
+  return folder == std::string_view::npos ? name : name.substr(folder + 1);
+}
+
+[[noreturn]] void RefuseBeforeAnyWork(const Explanation& why) {
+  RefuseCommandLine(why, {});
+}
+
+// The identity of the file that `name` names for reading, if there is one.
+std::optional<FileIdentity> IdentityOfName(std::string_view name) {
+  const std::string terminated(name);
+  platform::Handle handle = -1;
+  FileIdentity identity;
+  if (platform::OpenForReading(terminated.c_str(), handle, identity) != 0) return std::nullopt;
+  platform::Close(handle);
+  return identity;
+}
+
+bool SameIdentity(const FileIdentity& one, const FileIdentity& other) {
+  return one.file == other.file && one.volume == other.volume;
 }
 
 }  // namespace
 
-CommandLineRequest RequestOf(int argc, const char* const* argv) {
-  if (argc != 2) return CommandLineRequest::None;
-  const std::string_view argument = argv[1];
-  if (argument == "--help" || (platform::SlashQuestionAsksForHelp() && argument == "/?")) {
-    return CommandLineRequest::Help;
+size_t OptionIndex(const ProgramHelp& program, std::string_view name) {
+  for (size_t i = 0; i < program.options.size(); ++i) {
+    if (program.options[i].name == name) return i;
   }
-  if (argument == "--version") return CommandLineRequest::Version;
-  return CommandLineRequest::None;
+  return program.options.size();
 }
 
-void AnswerCommandLine(int argc, const char* const* argv, const ProgramHelp& program,
-                       std::string_view version) {
-  const CommandLineRequest request = RequestOf(argc, argv);
-  if (request == CommandLineRequest::None) return;
-  if (request == CommandLineRequest::Version) {
-    WriteConsoleLine(version);
-  } else {
-    WriteHelp(program, platform::Conventions().windows);
+void RefuseUsage(const ProgramHelp& program, const Explanation& why) {
+  const std::vector<std::string> usage = UsageLines(program);
+  std::vector<std::string_view> lines(usage.begin(), usage.end());
+  RefuseCommandLine(why, lines);
+}
+
+ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<const OptionSpec> options,
+                            bool slashAsksForHelp) {
+  using Ask = ArgumentsRead::Ask;
+  const auto isHelp = [slashAsksForHelp](std::string_view argument) {
+    return argument == "--help" || (slashAsksForHelp && argument == "/?");
+  };
+  ArgumentsRead read;
+  if (arguments.size() == 1 && isHelp(arguments[0])) return {Ask::Help, {}, {}};
+  if (arguments.size() == 1 && arguments[0] == "--version") return {Ask::Version, {}, {}};
+  const auto refuse = [&read](Explanation why) {
+    read.ask = Ask::Refusal;
+    read.why = why;
+    return read;
+  };
+  read.line.values.resize(options.size());
+  bool optionsEnded = false;
+  for (size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
+    // "--" ends the options; after it, and for a lone "-", every argument
+    // is a name.
+    const bool option = !optionsEnded && ((argument.size() > 2 && argument.starts_with("--")) ||
+                                          isHelp(argument));
+    if (!option) {
+      if (argument == "--" && !optionsEnded) {
+        optionsEnded = true;
+      } else {
+        read.line.maps.push_back(argument);
+      }
+      continue;
+    }
+    read.ask = Ask::Run;
+    // "--name=value" gives the value in the same argument.
+    const size_t equals = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    const bool hasValue = equals != std::string::npos;
+    if (isHelp(name) || name == "--version") {
+      if (hasValue) return refuse({Cause::FlagWithValue, name});
+      return refuse({Cause::OptionsTogether, name, 0, 0, 0, 0, "other arguments"});
+    }
+    size_t index = 0;
+    while (index < options.size() && options[index].name != name) ++index;
+    if (index == options.size()) return refuse({Cause::UnknownOption, name});
+    if (read.line.values[index]) return refuse({Cause::OptionTwice, name});
+    if (!options[index].takesValue) {
+      if (hasValue) return refuse({Cause::FlagWithValue, name});
+      read.line.values[index] = "";
+    } else if (hasValue) {
+      read.line.values[index] = argument.substr(equals + 1);
+    } else if (at + 1 < arguments.size()) {
+      read.line.values[index] = arguments[++at];
+    } else {
+      return refuse({Cause::OptionWithoutValue, name});
+    }
   }
-  EndCommandLineAnswer();
+  return read;
+}
+
+std::optional<CommandLine> ReadCommandLine(int argc, char** argv, const ProgramHelp& program) {
+  static const std::vector<std::string> arguments = platform::Arguments(argc, argv);
+  ArgumentsRead read = ReadArguments(arguments, program.options, platform::SlashQuestionAsksForHelp());
+  switch (read.ask) {
+    case ArgumentsRead::Ask::Help:
+      WriteHelp(program);
+      EndCommandLineAnswer();
+    case ArgumentsRead::Ask::Version:
+      WriteConsoleLine(program.version);
+      EndCommandLineAnswer();
+    case ArgumentsRead::Ask::Refusal: RefuseUsage(program, read.why);
+    case ArgumentsRead::Ask::Run: return std::move(read.line);
+    case ArgumentsRead::Ask::Dialogue: break;
+  }
+  if (!read.line.maps.empty()) {
+    // A file dropped onto the program's icon comes as a name alone.
+    const std::string form = CalledName(program) + " " + std::string(program.forms.front());
+    Explanation why{Cause::NamesNotUsed, {}};
+    why.detail = form;
+    Warn(why);
+  }
+  return std::nullopt;
+}
+
+FileName NameOfArgument(std::string_view argument) {
+  FileName name;
+  name.text = Text(argument);
+  name.tooLong = argument.size() > static_cast<size_t>(kMaxTextLength);
+  name.typed = false;
+  return name;
+}
+
+std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
+                           std::span<const std::string_view> fixedOutputs,
+                           std::span<const std::string_view> otherInputs) {
+  const size_t output = OptionIndex(program, "--output");
+  const size_t into = OptionIndex(program, "--into");
+  const size_t maps = line.maps.size();
+  if (maps == 0) RefuseUsage(program, {Cause::NoMapGiven, {}});
+  for (const std::string& map : line.maps) {
+    if (map.empty()) RefuseUsage(program, {Cause::EmptyMapName, {}});
+  }
+  if (line.Has(output) && line.Has(into)) {
+    RefuseUsage(program, {Cause::OptionsTogether, "--output", 0, 0, 0, 0, "--into"});
+  }
+  Explanation many{line.Has(output) ? Cause::OutputWithManyMaps : Cause::ManyMapsWithoutInto, {}};
+  many.count = static_cast<int>(maps);
+  if (maps > 1 && !line.Has(into)) RefuseUsage(program, many);
+  if (line.Has(into) && !platform::IsFolder(std::string(line.Value(into)).c_str())) {
+    RefuseBeforeAnyWork({Cause::IntoMissingFolder, line.Value(into)});
+  }
+  std::vector<MapJob> jobs;
+  std::vector<std::string> results;  // each job's, as the names that it may get
+  for (const std::string& map : line.maps) {
+    MapJob job{map, NameOfArgument(map), {}};
+    std::string result;
+    if (line.Has(output)) result = line.Value(output);
+    if (line.Has(into)) {
+      result = std::string(line.Value(into));
+      if (!result.empty() && result.back() != '/' && result.back() != platform::FolderSeparator()) {
+        result += platform::FolderSeparator();
+      }
+      result += FileNameOf(map);
+    }
+    if (result.size() > static_cast<size_t>(kMaxTextLength)) {
+      RefuseBeforeAnyWork({Cause::ResultNameTooLong, map});
+    }
+    for (const MapJob& earlier : jobs) {
+      if (!result.empty() && View(earlier.output) == result) {
+        Explanation why{Cause::SameMapNameTwice, FileNameOf(map)};
+        why.detail = View(earlier.output);
+        RefuseBeforeAnyWork(why);
+      }
+    }
+    job.output = Text(result);
+    jobs.push_back(job);
+  }
+  // No result may take the place of a file that the run reads.
+  std::vector<std::pair<std::string, FileIdentity>> inputs;
+  for (const std::string& map : line.maps) {
+    if (const auto identity = IdentityOfName(map)) inputs.emplace_back(map, *identity);
+  }
+  for (const std::string_view input : otherInputs) {
+    if (const auto identity = IdentityOfName(input)) inputs.emplace_back(input, *identity);
+  }
+  for (const MapJob& job : jobs) {
+    std::vector<std::string_view> names;
+    if (job.output.length > 0) {
+      names.push_back(View(job.output));
+    } else {
+      names.assign(fixedOutputs.begin(), fixedOutputs.end());
+    }
+    for (const std::string_view result : names) {
+      const auto identity = IdentityOfName(result);
+      if (!identity) continue;
+      for (const auto& [input, inputIdentity] : inputs) {
+        if (!SameIdentity(*identity, inputIdentity)) continue;
+        Explanation why{Cause::ResultIsAnInput, result};
+        why.detail = input;
+        RefuseBeforeAnyWork(why);
+      }
+    }
+  }
+  return jobs;
+}
+
+void HideDialogueForCommandLine() {
+  HideDialogue();
+  PlaceLineCounter(ErrorStreamIsInteractive() ? CounterPlace::ErrorStream : CounterPlace::Nowhere);
+}
+
+void ReportLine(std::string_view text) {
+  std::string line(text);
+  line += platform::Conventions().lineEnd;
+  ClearCounterLine();
+  WriteReport(line);
+}
+
+void RunEachMap(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap) {
+  int status = kExitNormal;
+  EndEachMapAlone(true);
+  for (const MapJob& job : jobs) {
+    ForgetOutputsOfRun();
+    try {
+      runMap(job);
+    } catch (const MapEnded& ended) {
+      if (status == kExitNormal) status = ended.status;
+    }
+  }
+  EndEachMapAlone(false);
+  ClearCounterLine();
+  EndRun(status);
 }

@@ -3,6 +3,7 @@
 #include "maptext/console.h"
 
 #include <cstring>
+#include <string>
 
 #include "maptext/lineinput.h"
 #include "maptext/platform.h"
@@ -22,6 +23,12 @@ ProgressStep lastStep;
 // The number of the line the counter of the pass shows last; 0 before the
 // first.
 int16_t countedLine = 0;
+int64_t linesCounted = 0;
+
+CounterPlace counterPlace = CounterPlace::Console;
+std::string_view counterLabel;
+// On the error stream a step is shown once in this many lines.
+constexpr int64_t kLinesBetweenSteps = 4096;
 
 // Whether the byte `c` ends or separates an integer answer: every code of
 // 32 or less, Ctrl-Z included.
@@ -130,11 +137,19 @@ void WriteInteger(TextFile& file, int32_t value, int16_t width) {
 }
 
 void StartLineProgress(std::string_view label) {
-  WriteText(consoleOutput, label);
-  WriteChar(consoleOutput, kBlank, kProgressWidth);
+  if (counterPlace == CounterPlace::Console) {
+    WriteText(consoleOutput, label);
+    WriteChar(consoleOutput, kBlank, kProgressWidth);
+  }
+  counterLabel = label;
   lastStep.size = 0;
   countedLine = 0;
+  linesCounted = 0;
 }
+
+void PlaceLineCounter(CounterPlace place) { counterPlace = place; }
+
+int64_t LinesCounted() { return linesCounted; }
 
 namespace {
 
@@ -165,10 +180,24 @@ void ShowLineProgress(int16_t lineNumber) {
   WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
 }
 
+// The counter on the error stream: the label and the number of lines, in
+// full, in place of the step before.
+void ShowStepOnErrorStream() {
+  char digits[kMaxIntegerText];
+  std::string step(counterLabel);
+  step.append(digits, static_cast<size_t>(FormatInteger(static_cast<int32_t>(linesCounted), digits)));
+  ShowCounterStep(step);
+}
+
 }  // namespace
 
 void CountLine() {
   CheckInterrupt();
-  countedLine = NextLineNumber(countedLine);
-  ShowLineProgress(countedLine);
+  ++linesCounted;
+  if (counterPlace == CounterPlace::Console) {
+    countedLine = NextLineNumber(countedLine);
+    ShowLineProgress(countedLine);
+  } else if (counterPlace == CounterPlace::ErrorStream && linesCounted % kLinesBetweenSteps == 1) {
+    ShowStepOnErrorStream();
+  }
 }

@@ -40,6 +40,15 @@ void WriteInteger(TextFile& file, int32_t value, int16_t width = 0);
 void StartLineProgress(std::string_view label);
 void CountLine();
 
+// Where the line progress counter shows: on the console output, as the
+// dialogue has it; on the error stream, for a run of the command line at a
+// terminal, where it is shown every few thousand lines; or nowhere.
+enum class CounterPlace : uint8_t { Console, ErrorStream, Nowhere };
+void PlaceLineCounter(CounterPlace place);
+
+// How many lines the pass counted, in full.
+int64_t LinesCounted();
+
 // The number that the line progress counter shows for the line after
 // `lineNumber`. A pass counts its lines from 1 in 16 bits: 32767 is
 // followed by -32768.

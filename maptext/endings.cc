@@ -13,6 +13,27 @@ platform::Handle errorOutput = -1;
 
 std::chrono::steady_clock::time_point consoleShownAt;
 
+// The counter step shown on the error stream, if one is.
+size_t counterShown = 0;
+// On, a refusal or failure ends one map of a run over many, not the run.
+bool mapsEndAlone = false;
+
+void WriteErrorText(std::string_view text) {
+  for (size_t done = 0; done < text.size();) {
+    int written = 0;
+    const int error = platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text.data() + done),
+                                      static_cast<int>(text.size() - done), written);
+    if (error != 0 || written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
+}
+
+// Ends the program with `status`, or only the map of a run over many.
+[[noreturn]] void EndWith(int status) {
+  if (mapsEndAlone) throw MapEnded{status};
+  platform::Exit(status);
+}
+
 // What the words say of `output`.
 OutputFate FateOf(const Output& output) {
   switch (output.state) {
@@ -78,13 +99,8 @@ void WriteToErrorStream(const Explanation& why, bool withOutputs) {
   static char text[kMaxExplanation];
   const size_t size =
       FormatExplanation(programName, why, reports, count, platform::Conventions(), text);
-  for (size_t done = 0; done < size;) {
-    int written = 0;
-    const int error = platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text + done),
-                                      static_cast<int>(size - done), written);
-    if (error != 0 || written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  ClearCounterLine();
+  WriteErrorText({text, size});
 }
 
 }  // namespace
@@ -108,6 +124,27 @@ void WriteOut(TextFile& file) {
 
 std::chrono::steady_clock::time_point ConsoleShownAt() { return consoleShownAt; }
 
+bool ErrorStreamIsInteractive() { return platform::IsInteractive(errorOutput); }
+
+void ShowCounterStep(std::string_view step) {
+  WriteErrorText("\r");
+  WriteErrorText(step);
+  counterShown = step.size();
+}
+
+void ClearCounterLine() {
+  if (counterShown == 0) return;
+  constexpr std::string_view kBlanks = "                                ";
+  WriteErrorText("\r");
+  for (size_t left = counterShown; left > 0;) {
+    const size_t part = left < kBlanks.size() ? left : kBlanks.size();
+    WriteErrorText(kBlanks.substr(0, part));
+    left -= part;
+  }
+  WriteErrorText("\r");
+  counterShown = 0;
+}
+
 void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();
 }
@@ -123,11 +160,28 @@ void EndCommandLineAnswer() {
   EndProgram();
 }
 
+void EndRun(int status) {
+  WriteOut(consoleOutput);
+  DropOutputsAside();
+  platform::Exit(status);
+}
+
+void RefuseCommandLine(const Explanation& why, std::span<const std::string_view> usage) {
+  WriteToErrorStream(why, false);
+  for (const std::string_view line : usage) {
+    WriteErrorText(line);
+    WriteErrorText(platform::Conventions().lineEnd);
+  }
+  platform::Exit(kExitUsage);
+}
+
+void EndEachMapAlone(bool alone) { mapsEndAlone = alone; }
+
 void Refuse(const Explanation& why) {
   WriteOut(consoleOutput);
   DropOutputsAside();
   WriteToErrorStream(why, true);
-  platform::Exit(kExitRefused);
+  EndWith(kExitRefused);
 }
 
 Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
@@ -144,12 +198,15 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explana
   // it holds is shown as far as it goes, and the line after it.
   consoleOutput.mode = FileMode::Writing;
   WriteCollected(consoleOutput);
-  char line[kFailureLineLength];
-  AppendCollected(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
-  WriteCollected(consoleOutput);
+  // Without the dialogue there is no failure line: the explanation says it.
+  if (!consoleOutput.muted) {
+    char line[kFailureLineLength];
+    AppendCollected(consoleOutput, line, FormatFailureLine(code, site, platformError, line));
+    WriteCollected(consoleOutput);
+  }
   why.code = code;
   WriteToErrorStream(why, true);
-  platform::Exit(code);
+  EndWith(code);
 }
 
 void FailWithError(int error, FailureSite site, TextFile& file) {

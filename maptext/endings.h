@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <span>
 #include <string_view>
 
 #include "maptext/explanation.h"
@@ -22,6 +23,15 @@ void WriteOut(TextFile& file);
 // When the console output was last written out.
 std::chrono::steady_clock::time_point ConsoleShownAt();
 
+// Whether the error stream is a terminal that a person reads.
+bool ErrorStreamIsInteractive();
+
+// Shows `step`, the line counter of a pass, on the error stream, in place
+// of the step shown before; ClearCounterLine takes it away, as every
+// other word on the error stream does first.
+void ShowCounterStep(std::string_view step);
+void ClearCounterLine();
+
 // Ends the program when the user has interrupted it: with status 255 after
 // Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
 // written so far is shown as far as the console takes it at once, outputs
@@ -36,6 +46,24 @@ void CheckInterrupt();
 // EndProgram for a run that answered its command line (--help,
 // --version): never with the closing line of a console window of its own.
 [[noreturn]] void EndCommandLineAnswer();
+
+// EndProgram with `status`: the end of a run over many maps.
+[[noreturn]] void EndRun(int status);
+
+// Writes the explanation `why` to the error stream, then `usage`, one
+// line each, and ends the program with status 2: a command line that
+// cannot run. Nothing has been read or written.
+[[noreturn]] void RefuseCommandLine(const Explanation& why, std::span<const std::string_view> usage);
+
+// The end of one map of a run over many, thrown where a refusal or a
+// failed operation would end the program while EndEachMapAlone is on:
+// the status that the map would have ended the program with alone. Its
+// explanation is written, its output dropped; an interrupt still ends the
+// program.
+struct MapEnded {
+  int status;
+};
+void EndEachMapAlone(bool alone);
 
 // Shows pending console output, writes the explanation `why` to the error
 // stream and ends the program with status 1: the end of a run that a

@@ -7,6 +7,12 @@
 
 namespace {
 
+// The first line of every summary of codes that became wrecks.
+constexpr const char* kWrecksWhat =
+    "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}";
+constexpr const char* kWrecksWhatOfOne =
+    "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}";
+
 // Rewrites a map's line ends as CR LF, both from LF and from CR alone.
 constexpr const char* kPowerShellCrLf =
     "save it with CR LF line ends, which both layouts read; in PowerShell: "
@@ -128,22 +134,52 @@ const Words kTexts[] = {
     {Cause::AnswersEnded, "the answers ended where {name} was due",
      "an answers file needs one line for each question, in the order they come; an empty answer where a file's name is due reads that file from the answers after it"},
     {Cause::CodesBecameWrecks,
-     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
+     kWrecksWhat,
      "add entries for these codes to the end of the table, if they are not meant as wrecks", nullptr,
-     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
+     kWrecksWhatOfOne},
     {Cause::CodesBecameWrecksAfterEarlyEnd,
-     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
+     kWrecksWhat,
      "the table ended at its line {line}, \"{linetext}\"; {linesafter}: a line beginning with \"#\" ends the table",
      nullptr,
-     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
+     kWrecksWhatOfOne},
     {Cause::CodesBecameWrecksPastLastSlot,
-     "{name}: {count} codes lie outside {tablecodes} and were written as 84 = wreck: {detail}",
+     kWrecksWhat,
      "a table holds the codes 0 to 1000 only: its {found} entries after code 1000 are never read, and no code above 1000 can be translated",
      nullptr,
-     "{name}: 1 code lies outside {tablecodes} and was written as 84 = wreck: {detail}"},
+     kWrecksWhatOfOne},
+    {Cause::CodesBecameWrecksUntranslatable,
+     kWrecksWhat,
+     "a table holds the codes 0 to 1000 only: no code below 0 or above 1000 can be translated; change these codes in the map",
+     nullptr,
+     kWrecksWhatOfOne},
     {Cause::AnswerWrapped, "{name} {found} is outside -32768 to 32767 and is taken as {due}", ""},
     {Cause::RangeAskedAgain, "the maximum {found} is below the minimum {due}: both are asked again", ""},
     {Cause::ReadingFromConsole, "reading {name} from the console; end it with {endkeys}", ""},
+    {Cause::NamesNotUsed,
+     "the names given were not used: without options {program} asks for its files; to name them on the command line: {detail}",
+     ""},
+    {Cause::UnknownOption, "{name}: no such option", ""},
+    {Cause::OptionWithoutValue, "{name} needs a value", ""},
+    {Cause::FlagWithValue, "{name} takes no value", ""},
+    {Cause::OptionTwice, "{name} is given twice", ""},
+    {Cause::OptionsTogether, "{name} and {detail} cannot be given together", ""},
+    {Cause::OptionMissing, "{name} is missing", ""},
+    {Cause::NoMapGiven, "no map is named", ""},
+    {Cause::EmptyMapName, "an empty name names no map", ""},
+    {Cause::OutputWithManyMaps,
+     "--output names one result, but {count} maps are named: --into FOLDER puts each result in FOLDER", ""},
+    {Cause::ManyMapsWithoutInto,
+     "{count} maps are named: --into FOLDER says where their results go, each under its map's name", ""},
+    {Cause::NotAWholeNumber, "{name} {detail}: not a whole number", ""},
+    {Cause::ValueOutOfRange, "{name} {detail} is outside -32768 to 32767", ""},
+    {Cause::MinimumAboveMaximum, "the minimum {found} is above the maximum {due}", ""},
+    {Cause::IntoMissingFolder, "{name}: no such folder; nothing was read or written", ""},
+    {Cause::SameMapNameTwice,
+     "{name}: two maps of this name would have one result, {detail}; nothing was read or written", ""},
+    {Cause::ResultIsAnInput,
+     "{name}: the result would replace the input {detail}; nothing was read or written", ""},
+    {Cause::ResultNameTooLong,
+     "{name}: the name of the result is longer than 255 characters; nothing was read or written", ""},
     {Cause::FolderNotSynced,
      "{name} is complete and in place, but its folder could not be synced: a power cut now may bring back the earlier file",
      ""},

@@ -123,6 +123,12 @@ inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
 // kMaxIntegerText characters). Gives its length.
 int FormatInteger(int32_t value, char* text);
 
+// Appends the decimal text of `value` to `text`, as far as it has room.
+inline void AppendInteger(ShortText& text, int32_t value) {
+  char digits[kMaxIntegerText];
+  AppendPart(text, {digits, static_cast<size_t>(FormatInteger(value, digits))});
+}
+
 // The position after field `count` of `line`, as `count` calls of
 // NextField from 0 leave it: in one search when the fields stand plainly
 // (EndOfPlainFields), otherwise field by field.

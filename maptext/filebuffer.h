@@ -28,6 +28,7 @@ struct TextFile {
   // The text-file layer's own, from here on: code above reads and writes
   // a file only through the routines below.
   platform::Handle handle = -1;      // the platform's handle or descriptor
+  bool muted = false;                // console output: the dialogue hidden, only reports shown
   bool readsConsole = false;         // opened with an empty name: reads the console input
   bool answersEnded = false;         // ... because the console input had ended where the name was due
   bool platformEnded = false;        // the platform reported the end; never read again

@@ -8,7 +8,9 @@
 // targets put a platform of their own behind it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "maptext/platform_types.h"
 #include "maptext/status.h"
@@ -135,6 +137,18 @@ Cause CauseOf(int error, const char* name);
 // folder marked append-only, another user's file, or a folder that may
 // not be changed; fills `place.ownerName` where it names an owner.
 Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site);
+
+// The arguments of the command line after the program's name. On Windows
+// they are read from the command line in wide characters and given as
+// UTF-8, so that a name outside the code page survives; elsewhere they are
+// `argv` as it stands.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Whether `name` names a folder, through links.
+bool IsFolder(const char* name);
+
+// The character that ends a folder in a path as the system writes it.
+char FolderSeparator();
 
 // Whether a file name can hold a double quote. Windows names cannot, and
 // there a path copied from Explorer, or dropped onto the console window,

@@ -426,6 +426,11 @@ int SyncFolder(const OutputPlace& place, bool& synced) {
   return error;
 }
 
+bool IsFolder(const char* name) {
+  struct stat status;
+  return stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 namespace {
 
 // What each error number of the system means: its failure code and the

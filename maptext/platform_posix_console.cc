@@ -113,6 +113,12 @@ int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int&
   return 0;
 }
 
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+char FolderSeparator() { return '/'; }
+
 bool QuotesCanBeInNames() { return true; }
 
 bool SlashQuestionAsksForHelp() { return false; }

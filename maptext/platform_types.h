@@ -66,11 +66,32 @@ enum class Cause : uint8_t {
   // Warnings, which leave the status as it is.
   CodesBecameWrecks,       // codes outside the table, written as 84
   CodesBecameWrecksAfterEarlyEnd,  // the same, and the table ended at an end line before its last line
-  CodesBecameWrecksPastLastSlot,   // the same, and the table had entries past code 1000, never read
+  CodesBecameWrecksPastLastSlot,   // the same, all above 1000, and the table had entries past code 1000, never read
+  CodesBecameWrecksUntranslatable, // the same, all below 0 or above 1000, which no table holds
   AnswerWrapped,           // a range answer outside 16 bits
   RangeAskedAgain,         // the maximum below the minimum
   ReadingFromConsole,      // an empty name at an interactive console
   FolderNotSynced,         // a result in place whose folder could not be synced
+  NamesNotUsed,            // names given without options, which the dialogue does not take
+  // A command line that cannot run, which ends with status 2 before any
+  // work. {name} is the option or name concerned.
+  UnknownOption,
+  OptionWithoutValue,
+  FlagWithValue,
+  OptionTwice,
+  OptionsTogether,         // {name} and {detail} exclude each other
+  OptionMissing,
+  NoMapGiven,
+  EmptyMapName,
+  OutputWithManyMaps,
+  ManyMapsWithoutInto,
+  NotAWholeNumber,         // {name} {detail}
+  ValueOutOfRange,         // {name} {detail}
+  MinimumAboveMaximum,
+  IntoMissingFolder,
+  SameMapNameTwice,        // {name}, whose results would meet in {detail}
+  ResultIsAnInput,         // {name}, the result, would replace the input {detail}
+  ResultNameTooLong,
 };
 
 // How the words for the user fit the system: the line end of the error

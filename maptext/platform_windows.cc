@@ -28,6 +28,21 @@ bool Widen(const char* name, UINT codePage, WideName& wide) {
   return MultiByteToWideChar(codePage, flags, name, -1, wide, kPlacePathSize) != 0;
 }
 
+// The name of an output, in UTF-8 (the fixed names are ASCII, and a name
+// from the command line is read as UTF-8), in wide characters; an empty
+// name when it is not UTF-8.
+struct OutputName {
+  WideName wide;
+  explicit OutputName(const char* name) {
+    if (!Widen(name, CP_UTF8, wide)) wide[0] = L'\0';
+  }
+};
+
+// `wide` in UTF-8 into `name` of `size` bytes; false when it does not fit.
+bool Utf8Of(const wchar_t* wide, char* name, int size) {
+  return WideCharToMultiByte(CP_UTF8, 0, wide, -1, name, size, nullptr, nullptr) != 0;
+}
+
 // Opens the existing file `name` for reading. A name comes as bytes, and
 // the code page they are in is not told: a name from an editor's answers
 // file is mostly UTF-8, a typed one in the console's input code page, and
@@ -118,12 +133,13 @@ bool IsTrustedOwner(PSID owner) {
 // junction) of another user's, whose name then goes into `ownerName`. A
 // reparse point whose owner cannot be told is taken as another user's.
 bool IsOthersReparsePoint(const char* path, char (&ownerName)[kOwnerNameSize]) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const OutputName wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.wide);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     return false;
   }
   std::snprintf(ownerName, sizeof ownerName, "%s", "(unknown)");
-  const HANDLE entry = CreateFileA(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE entry = CreateFileW(wide.wide, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (entry == INVALID_HANDLE_VALUE) return true;
@@ -177,8 +193,8 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   if (const int error = RefuseOthersReparsePoints(name, place)) return error;
   // Names are compared by the file they lead to: Windows takes them in any
   // case, and a second name can be a link.
-  const HANDLE file = CreateFileA(
-      name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const HANDLE file = CreateFileW(
+      OutputName(name).wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // No file of that name: the result is a new file. Wine cannot open a
@@ -197,9 +213,10 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   }
   // The file's own path: through a symbolic link the result goes to the
   // file it names, and the link stays.
-  if (error == 0 &&
-      GetFinalPathNameByHandleA(file, place.path, sizeof place.path, FILE_NAME_NORMALIZED) >=
-          sizeof place.path) {
+  WideName final;
+  if (error == 0 && (GetFinalPathNameByHandleW(file, final, kPlacePathSize, FILE_NAME_NORMALIZED) >=
+                         static_cast<DWORD>(kPlacePathSize) ||
+                     !Utf8Of(final, place.path, sizeof place.path))) {
     error = ERROR_FILENAME_EXCED_RANGE;
   }
   CloseHandle(file);
@@ -223,7 +240,7 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
   for (int attempt = 0;; ++attempt) {
     std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%lu-%d.part", kept, place.path,
                   static_cast<unsigned long>(GetCurrentProcessId()), attempt);
-    const HANDLE file = CreateFileA(scratchName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    const HANDLE file = CreateFileW(OutputName(scratchName).wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle = ToHandle(file);
@@ -261,20 +278,22 @@ void RemoveStaleScratch(const OutputPlace& place) {
   }
   char pattern[kScratchNameSize];
   std::snprintf(pattern, sizeof pattern, "%.*s.*.part", kept, place.path);
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(OutputName(pattern).wide, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
+    char entry[kScratchNameSize];
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        !IsScratchNameOf(found.cFileName, place.path + stemStart, kept - stemStart)) {
+        !Utf8Of(found.cFileName, entry, sizeof entry) ||
+        !IsScratchNameOf(entry, place.path + stemStart, kept - stemStart)) {
       continue;
     }
-    const unsigned long process = std::strtoul(found.cFileName + (kept - stemStart) + 1, nullptr, 10);
+    const unsigned long process = std::strtoul(entry + (kept - stemStart) + 1, nullptr, 10);
     if (IsRunning(process)) continue;
     char name[kScratchNameSize];
-    std::snprintf(name, sizeof name, "%.*s%s", stemStart, place.path, found.cFileName);
-    DeleteFileA(name);
-  } while (FindNextFileA(search, &found));
+    std::snprintf(name, sizeof name, "%.*s%s", stemStart, place.path, entry);
+    DeleteFileW(OutputName(name).wide);
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
@@ -308,7 +327,7 @@ int Replace(Handle& handle, const OutputPlace& place, const char* scratchName) {
   if (closed != 0) return closed;
   // Another program that holds `path` open without allowing its deletion
   // keeps it in place: access denied or a sharing violation, both 5.
-  return ErrorOf(MoveFileExA(scratchName, place.path,
+  return ErrorOf(MoveFileExW(OutputName(scratchName).wide, OutputName(place.path).wide,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
@@ -318,7 +337,14 @@ int SyncFolder(const OutputPlace&, bool& synced) {
   return 0;
 }
 
-void RemoveScratch(const OutputPlace&, const char* scratchName) { DeleteFileA(scratchName); }
+void RemoveScratch(const OutputPlace&, const char* scratchName) {
+  DeleteFileW(OutputName(scratchName).wide);
+}
+
+bool IsFolder(const char* name) {
+  const DWORD attributes = GetFileAttributesW(OutputName(name).wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 namespace {
 
@@ -423,7 +449,7 @@ Cause CauseOf(int error, const char* name) {
 Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site) {
   const Cause cause = CauseOf(error, place.path);
   if (cause != Cause::NotAllowed) return cause;
-  const DWORD attributes = GetFileAttributesA(place.path);
+  const DWORD attributes = GetFileAttributesW(OutputName(place.path).wide);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   switch (site) {
     case FailureSite::CreateForWriting:

@@ -3,12 +3,17 @@
 // encodings Windows tools write, Ctrl-C and the console's control events,
 // the closing line of a window of its own, and the end of the process.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "maptext/answerfile.h"
 #include "maptext/closing.h"
 #include "maptext/platform.h"
 #include "maptext/platform_windows.h"
 #include "maptext/status.h"
+
+// After windows.h, which platform_windows.h includes.
+#include <shellapi.h>
 
 namespace platform {
 namespace {
@@ -263,6 +268,56 @@ int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int&
   }
   return Write(handle, data, size, written);
 }
+
+namespace {
+
+std::string Utf8Of(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+  text.resize(text.size() - 1);
+  return text;
+}
+
+// The files that the argument `wide` names with a wildcard (* or ?), as
+// Windows programs read `*.txt` themselves, since no shell of Windows
+// does; the argument itself when it holds none or names no file.
+void AddMatches(const wchar_t* wide, std::vector<std::string>& arguments) {
+  const std::wstring argument = wide;
+  if (argument.find_first_of(L"*?") == std::wstring::npos || argument == L"/?") {
+    arguments.push_back(Utf8Of(wide));
+    return;
+  }
+  const size_t folderEnd = argument.find_last_of(L"\\/:");
+  const std::wstring folder = folderEnd == std::wstring::npos ? L"" : argument.substr(0, folderEnd + 1);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(wide, &found);
+  const size_t before = arguments.size();
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        arguments.push_back(Utf8Of((folder + found.cFileName).c_str()));
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (arguments.size() == before) arguments.push_back(Utf8Of(wide));
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  // The code-page arguments of main lose every letter outside that page.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) AddMatches(wide[i], arguments);
+  LocalFree(wide);
+  return arguments;
+}
+
+char FolderSeparator() { return '\\'; }
 
 bool QuotesCanBeInNames() { return false; }
 

@@ -104,4 +104,7 @@ struct FileName {
   bool tooLong = false;
   // Empty because the console input had ended where the name was due.
   bool answersEnded = false;
+  // Typed at a prompt, where quotes around it can be a terminal's; a name
+  // from the command line has had its quotes taken away by the shell.
+  bool typed = true;
 };

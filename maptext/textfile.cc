@@ -103,6 +103,7 @@ int PeekByte(TextFile& source) {
 }
 
 void PutBytes(TextFile& file, const char* data, int size) {
+  if (file.muted) return;
   if (file.mode != FileMode::Writing) {
     ReportRunTimeFailure(kFileNotOpenForOutput, FailureSite::Writing, 0,
                          {Cause::OtherFailure, NameOf(file)});
@@ -133,6 +134,12 @@ void PutBlanks(TextFile& file, int16_t width, int length) {
 // Prepares `file` for opening `name`, also as a C string in
 // `platformName`.
 void StartOpening(TextFile& file, const ShortText& name, PlatformName& platformName) {
+  // What a map that ended early in a run over many left open is let go.
+  if (file.mode != FileMode::Closed && !file.readsConsole && file.handle != -1) {
+    platform::Close(file.handle);
+  }
+  file.handle = -1;
+  EndOutput(file.output);
   file.name = name;
   PlatformNameOf(file, platformName);
   file.count = 0;
@@ -232,7 +239,7 @@ void OpenTextForReading(TextFile& file, const FileName& name) {
   WriteOut(consoleOutput);
   int error = OpenNamed(file, name.text);
   ShortText inside;
-  if (error != 0 && Unquote(View(name.text), inside)) {
+  if (error != 0 && name.typed && Unquote(View(name.text), inside)) {
     CheckInterrupt();
     if (OpenNamed(file, inside) == 0) error = 0;
     // The failure is told of the name as typed.
@@ -322,6 +329,16 @@ char ReadChar(TextFile& file) {
   TextFile& source = Source(file);
   if (PeekByte(source) < 0) return kCtrlZ;
   return static_cast<char>(source.buffer[source.position++]);
+}
+
+void HideDialogue() { consoleOutput.muted = true; }
+
+void WriteReport(std::string_view text) {
+  const bool muted = consoleOutput.muted;
+  consoleOutput.muted = false;
+  WriteText(consoleOutput, text);
+  consoleOutput.muted = muted;
+  WriteOut(consoleOutput);
 }
 
 void WriteText(TextFile& file, std::string_view text, int16_t width) {

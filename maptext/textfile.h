@@ -86,6 +86,14 @@ std::string_view PendingText(TextFile& file);
 // Moves past the first `count` characters that PendingText gave.
 void ConsumeText(TextFile& file, size_t count);
 
+// Hides the dialogue: what is written to the console output from now on
+// is dropped, but for WriteReport.
+void HideDialogue();
+
+// Writes `text` to the console output, also while the dialogue is hidden,
+// and shows it at once. A failed write does not come back.
+void WriteReport(std::string_view text);
+
 // Output with a minimum width: the item is right-aligned after blanks when
 // it is shorter than `width`. A failed write does not come back.
 void WriteText(TextFile& file, std::string_view text, int16_t width = 0);

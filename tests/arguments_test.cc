@@ -23,14 +23,18 @@ struct Program {
   const char* path;
   std::string_view name;
   std::string_view version;
+  std::span<const std::string_view> forms;
   std::span<const std::string_view> description;
+  std::span<const std::string_view> optionLines;
   std::span<const std::string_view> exitStatus;
   const char* answers;  // a whole dialogue on the example files
 };
 
-const Program kTarsel = {TARSEL_PATH, kTarselName, kTarselVersion, kTarselDescription,
-                         kTarselExitStatus, "table.txt\nmap.txt\nyes\n"};
-const Program kVennick = {VENNICK_PATH, kVennickName, kVennickVersion, kVennickDescription,
+const Program kTarsel = {TARSEL_PATH,        kTarselName,        kTarselVersion,
+                         kTarselForms,       kTarselDescription, kTarselOptionLines,
+                         kTarselExitStatus,  "table.txt\nmap.txt\nyes\n"};
+const Program kVennick = {VENNICK_PATH,       kVennickName,        kVennickVersion,
+                          kVennickForms,      kVennickDescription, kVennickOptionLines,
                           kVennickExitStatus, "map.txt\n0\n50\n"};
 
 // The example files, and an earlier result under each output name, which
@@ -56,13 +60,15 @@ RunResult RunWith(const Program& program, const std::vector<std::string>& argume
 // ".exe" and "/?", and pointing at the README.txt beside the program.
 std::string HelpText(const Program& program) {
   const bool windows = RunsUnderWine();
-  std::string text = "usage: " + std::string(program.name) +
-                     (windows ? ".exe [/? | --help | --version]\r\n" : " [--help | --version]\r\n");
+  const std::string called = std::string(program.name) + (windows ? ".exe" : "");
+  std::string text = "usage: " + called + (windows ? " [/? | --help | --version]\r\n" : " [--help | --version]\r\n");
+  for (const std::string_view form : program.forms) text += "       " + called + " " + std::string(form) + "\r\n";
   for (const std::string_view line : program.description) text += std::string(line) + "\r\n";
   text += windows ? "  /?, --help  show this text and end\r\n"
                     "  --version   show the version and end\r\n"
                   : "  --help     show this text and end\r\n"
                     "  --version  show the version and end\r\n";
+  for (const std::string_view line : program.optionLines) text += std::string(line) + "\r\n";
   for (const std::string_view line : program.exitStatus) text += std::string(line) + "\r\n";
   text += "Any run that ends without its result says why on standard error.\r\n";
   return text + (windows ? "More in README.txt, beside the program.\r\n"
@@ -102,19 +108,32 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   EXPECT_EQ(0u, HelpText(kVennick).find("usage: Vennick" + suffix));
   // Vennick reads no table: its refusals are of the map.
   EXPECT_NE(std::string::npos, HelpText(kTarsel).find("(a bad\r\nheader or table)"));
+  EXPECT_NE(std::string::npos, HelpText(kTarsel).find("       Tarsel" + std::string(RunsUnderWine() ? ".exe" : "") +
+                                                       " --draft-table MAP...\r\n"));
   EXPECT_NE(std::string::npos, HelpText(kVennick).find("1 the map was refused"));
 }
 
-TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {
+// Names given without an option (a file dropped onto the program's icon)
+// run the dialogue exactly as without them, and one note on the error
+// stream says that they were not used, with the command line's form.
+TEST(Arguments, NamesAloneRunTheDialogueWithANote) {
   std::vector<std::vector<std::string>> others = {
-      {"-h"}, {"help"}, {"--HELP"}, {"--help=1"}, {"--help", "--version"}, {"--version", "map.txt"},
-      {"/h"}, {"/?", "x"},
+      {"help"}, {"map.txt"}, {"-h"}, {"/h"}, {"--", "--help"}, {"map.txt", "table.txt"},
   };
-  if (!RunsUnderWine()) others.push_back({"/?"});
+  if (!RunsUnderWine()) {
+    others.push_back({"/?"});
+    others.push_back({"/?", "x"});
+  }
   for (const Program* program : {&kTarsel, &kVennick}) {
     const RunResult plain = RunWith(*program, {});
     ASSERT_EQ(0, plain.exitStatus);
     ASSERT_NE(StartingFiles(), plain.files);  // the dialogue wrote its result
+    const std::string called = std::string(program->name) + (RunsUnderWine() ? ".exe" : "");
+    const std::string note = std::string(program->name) +
+                             ": the names given were not used: without options " +
+                             std::string(program->name) +
+                             " asks for its files; to name them on the command line: " + called + " " +
+                             std::string(program->forms.front()) + (RunsUnderWine() ? "\r\n" : "\n");
     for (const std::vector<std::string>& arguments : others) {
       SCOPED_TRACE(std::string(program->version) + " " + arguments.front() + " (" +
                    std::to_string(arguments.size()) + " arguments)");
@@ -122,7 +141,7 @@ TEST(Arguments, AnyOtherArgumentsRunTheDialogue) {
       EXPECT_EQ(plain.exitStatus, result.exitStatus);
       EXPECT_BYTES(plain.console, result.console);
       EXPECT_FILES(plain.files, result.files);
-      EXPECT_EQ("", result.errors);
+      EXPECT_BYTES(note, result.errors);
     }
   }
 }

@@ -608,6 +608,7 @@ TEST(ProtectedOutput, AppendOnlyFolderAndMountPointAreRefusedBeforeAnyWork) {
 // here a link under the output's name into a folder, five folders of 200
 // characters down, that does not exist.
 TEST(ProtectedOutput, LongPathsAreExplainedWhole) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Windows follows a link only to a file that exists";
   std::string path;
   for (int folder = 0; folder < 5; ++folder) path += std::string(200, 'a' + folder) + "/";
   path += "result";

@@ -326,11 +326,13 @@ RunResult RunOnce(const ProgramRun& run) {
 }
 
 // Whether Wine, not the program, ended the run: both programs write to the
-// console before any ending of theirs with status 1 (a refusal's line), so
-// status 1 with nothing on the console is Wine failing to start it, as
-// seen once while the Wine prefix was being made on a loaded machine.
+// console before any ending of theirs with status 1 (a refusal's line), or
+// without the dialogue explain it on the error stream under their name,
+// so status 1 with neither is Wine failing to start it, as seen once while
+// the Wine prefix was being made on a loaded machine.
 bool WineDidNotStart(const ProgramRun& run, const RunResult& result) {
-  return !Launcher().empty() && result.exitStatus == 1 && result.console.empty() &&
+  const bool explained = result.errors.starts_with("Tarsel: ") || result.errors.starts_with("Vennick: ");
+  return !Launcher().empty() && result.exitStatus == 1 && result.console.empty() && !explained &&
          !run.readerLeavesAfter;
 }
 
@@ -407,6 +409,7 @@ std::string WithoutWarnings(const std::string& errors) {
       "is outside -32768 to 32767 and is taken as", "both are asked again",
       "and were written as 84 = wreck", "and was written as 84 = wreck",
       "add entries for these codes to the end of the table", "no code above 1000 can be translated",
+      "no code below 0 or above 1000 can be translated",
       "its folder could not be synced",
       "it: a line beginning with \"#\" ends the table", "from the console; end it with"};
   std::string kept;

@@ -1,0 +1,277 @@
+// The command line beside the dialogue, where users meet it: a map named
+// on the command line gives the dialogue's result byte for byte, many maps
+// go into a folder, a command line that cannot run is refused before any
+// work, and a draft of the translation table covers the codes of the maps.
+// The Wine workflow runs these on the Windows programs too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program_run.h"
+#include "tests/tarsel_fixtures.h"
+#include "tests/vennick_fixtures.h"
+
+namespace {
+
+// The end of the lines on standard output and standard error outside the
+// dialogue.
+std::string LineEnd() { return RunsUnderWine() ? "\r\n" : "\n"; }
+
+RunResult RunArguments(const char* program, const Files& files, const std::vector<std::string>& arguments,
+                       const Prepare& prepare = {}) {
+  ProgramRun run{program, files, "", prepare, ""};
+  run.arguments = arguments;
+  return Run(run);
+}
+
+// A CC3 map of `lines` element lines whose codes run through `codes`.
+std::string Cc3Map(const std::vector<int>& codes, int lines) {
+  std::string map = tarsel::kCc3Prologue + "&elements\r\n";
+  for (int i = 0; i < lines; ++i) {
+    map += "e" + std::to_string(i);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string(codes[static_cast<size_t>(i * 16 + k) % codes.size()]);
+    for (int k = 0; k < 16; ++k) map += "\t" + std::to_string((i + k) % 30);
+    map += "\r\n";
+  }
+  return map + "#\r\n";
+}
+
+// A map named on the command line gives the result of the dialogue run
+// with the same answers, byte for byte, and leaves the same files; one
+// line on standard output says where it went.
+TEST(CommandLine, GivesTheResultOfTheDialogue) {
+  const std::string cc2 = vennick::Cc2Map({"0", "10", "20"});
+  const std::string oldEditor = "41\ne\t" + vennick::kCodes + "\t" + vennick::SixteenTimes("4") + "\n";
+  const std::string cc3 = "10\ne\t" + vennick::kCodes + "\t" + vennick::SixteenTimes("7") + "\ne\t" +
+                          vennick::kCodes + "\t" + vennick::SixteenTimes("9") + "\n";
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;                 // of the dialogue
+    std::vector<std::string> arguments;  // of the command line
+    std::string output;
+    std::string report;                  // before the line end
+    std::vector<std::string> after;      // lines after the report
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n", {"--table", "table.txt", "map.txt"},
+       "MAP-CC2", "map.txt -> MAP-CC2: 2 element lines, no code written as 84 = wreck", {}, "Tarsel"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n",
+       {"--statistics", "--table", "table.txt", "map.txt"}, "MAP-CC2",
+       "map.txt -> MAP-CC2: 2 element lines, no code written as 84 = wreck",
+       {"none (0) - 5 empty", "grass (1) - 12 field", "wood (3) - -7 forest"}, "Tarsel, --statistics"},
+      {VENNICK_PATH, {{"map.txt", cc2}}, "map.txt\n0\n100\n", {"--min", "0", "--max", "100", "map.txt"},
+       "MAPE-CC2", "map.txt -> MAPE-CC2: 4 lines, elevations 0 - 20 onto 0 - 100", {}, "Vennick, CC2"},
+      {VENNICK_PATH, {{"map.txt", cc3}}, "map.txt\n-5\n5\n", {"--min=-5", "--max=5", "map.txt"},
+       "NEWE-CC3.txt", "map.txt -> NEWE-CC3.txt: 3 lines, elevations 7 - 9 onto -5 - 5", {},
+       "Vennick, CC3, values after ="},
+      {VENNICK_PATH, {{"map.txt", oldEditor}}, "map.txt\n10\n20\n", {"--min", "10", "--max", "20", "map.txt"},
+       "MAPE-CC2", "map.txt -> MAPE-CC2: 2 lines, elevations 4 - 4 onto 10 - 20", {},
+       "Vennick, old-editor CC2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult dialogue = ::Run(ProgramRun{row.program, row.files, row.answers, {}, ""});
+    ASSERT_EQ(0, dialogue.exitStatus);
+    const RunResult result = RunArguments(row.program, row.files, row.arguments);
+    EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+    EXPECT_FILES(dialogue.files, result.files);
+    std::string expected = row.report + LineEnd();
+    for (const std::string& line : row.after) expected += line + LineEnd();
+    EXPECT_BYTES(expected, result.console);
+    EXPECT_EQ("", result.errors);
+    // --output names the result; the map's own result is the same.
+    std::vector<std::string> named = row.arguments;
+    named.insert(named.end() - 1, {"--output", "result.txt"});
+    const RunResult intoFile = RunArguments(row.program, row.files, named);
+    EXPECT_EQ(0, intoFile.exitStatus) << Visible(intoFile.errors);
+    EXPECT_BYTES(dialogue.files.at(row.output), intoFile.files.at("result.txt"));
+    EXPECT_EQ(0u, intoFile.files.count(row.output));
+  }
+}
+
+// A command line that cannot run is refused with the usage on the error
+// stream and status 2: nothing is read or written.
+TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
+  const Files files = tarsel::With(tarsel::With(tarsel::kTableAndMap, "other.txt", tarsel::kCc3Map),
+                                   "MAP-CC2", "an earlier result\r");
+  struct Row {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string said;  // the first line on the error stream, after the program's name
+    bool usage;        // the usage follows
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, {"--tabel", "table.txt", "map.txt"}, "--tabel: no such option", true, "an unknown option"},
+      {TARSEL_PATH, {"map.txt", "--table"}, "--table needs a value", true, "a value missing"},
+      {TARSEL_PATH, {"--table", "table.txt", "--statistics=yes", "map.txt"}, "--statistics takes no value",
+       true, "a value given to a flag"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "a", "--into", ".", "map.txt"},
+       "--output and --into cannot be given together", true, "both --output and --into"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "a", "map.txt", "other.txt"},
+       "--output names one result, but 2 maps are named", true, "--output with two maps"},
+      {TARSEL_PATH, {"--table", "table.txt", "map.txt", "other.txt"}, "2 maps are named: --into FOLDER", true,
+       "two maps without --into"},
+      {TARSEL_PATH, {"--statistics", "map.txt"}, "--table TABLE is missing", true, "no table"},
+      {TARSEL_PATH, {"--table", "table.txt"}, "no map is named", true, "no map"},
+      {TARSEL_PATH, {"--draft-table", "--table", "table.txt", "map.txt"},
+       "--draft-table and --table cannot be given together", true, "a draft with a table"},
+      {TARSEL_PATH, {"--version", "map.txt"}, "--version and other arguments cannot be given together", true,
+       "--version among other arguments"},
+      {TARSEL_PATH, {"--table", "table.txt", "--into", "nowhere", "map.txt"},
+       "nowhere: no such folder; nothing was read or written", false, "a folder that does not exist"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "map.txt", "map.txt"},
+       "map.txt: the result would replace the input map.txt", false, "the result over its map"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "table.txt", "map.txt"},
+       "table.txt: the result would replace the input table.txt", false, "the result over the table"},
+      {VENNICK_PATH, {"--min", "0", "--max", "40000", "map.txt"}, "--max 40000 is outside -32768 to 32767",
+       true, "a range beyond 16 bits: nothing is wrapped"},
+      {VENNICK_PATH, {"--min", "-32769", "--max", "0", "map.txt"}, "--min -32769 is outside -32768 to 32767",
+       true, "below 16 bits"},
+      {VENNICK_PATH, {"--min", "$FF", "--max", "300", "map.txt"}, "--min $FF: not a whole number", true,
+       "only decimal numbers"},
+      {VENNICK_PATH, {"--min", "10", "--max", "5", "map.txt"}, "the minimum 10 is above the maximum 5", true,
+       "the minimum above the maximum"},
+      {VENNICK_PATH, {"--max", "5", "map.txt"}, "--min is missing", true, "no minimum"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunArguments(row.program, files, row.arguments);
+    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_EQ("", result.console);
+    EXPECT_FILES(files, result.files);
+    const std::string name = row.program == std::string(TARSEL_PATH) ? "Tarsel" : "Vennick";
+    EXPECT_EQ(0u, result.errors.find(name + ": " + row.said)) << Visible(result.errors);
+    EXPECT_EQ(row.usage, result.errors.find(LineEnd() + "usage: " + name) != std::string::npos)
+        << Visible(result.errors);
+  }
+}
+
+// Many maps into a folder: each result under its map's name. A map that
+// fails is explained and its result stays as it was; the others are done,
+// and the status is that of the failing map.
+TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
+  const std::string second = Cc3Map({0, 1, 2, 3}, 5);
+  const Files files = {{"table.txt", tarsel::kTable},
+                       {"first.txt", tarsel::kCc3Map},
+                       {"second.txt", second},
+                       {"broken.txt", "10 no prologue\r\n"}};
+  const Prepare folder = [](const std::string& directory) {
+    std::filesystem::create_directory(directory + "/out maps");
+    WriteWhole(directory + "/out maps/broken.txt", "an earlier result\r");
+  };
+  const RunResult result =
+      RunArguments(TARSEL_PATH, files,
+                   {"--table", "table.txt", "--into", "out maps", "first.txt", "broken.txt", "second.txt"}, folder);
+  EXPECT_EQ(1, result.exitStatus);
+  const std::string separator = RunsUnderWine() ? "\\" : "/";
+  EXPECT_BYTES("first.txt -> out maps" + separator + "first.txt: 2 element lines, no code written as 84 = wreck" +
+                   LineEnd() + "second.txt -> out maps" + separator +
+                   "second.txt: 5 element lines, no code written as 84 = wreck" + LineEnd(),
+               result.console);
+  ExpectExplained(result, {"broken.txt: the map ended before a line beginning with \"&\"",
+                           "out maps" + separator + "broken.txt is as it was before this run"});
+  // Each result is the one the dialogue gives of its map.
+  const RunResult firstAlone = tarsel::RunTarsel({{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}},
+                                                 "table.txt\nmap.txt\nno\n");
+  const RunResult secondAlone =
+      tarsel::RunTarsel({{"table.txt", tarsel::kTable}, {"map.txt", second}}, "table.txt\nmap.txt\nno\n");
+  std::string firstResult, secondResult, brokenResult;
+  ProgramRun run{TARSEL_PATH, files, "", folder, ""};
+  run.arguments = {"--table", "table.txt", "--into", "out maps", "first.txt", "broken.txt", "second.txt"};
+  run.examine = [&](const std::string& directory) {
+    firstResult = ReadWhole(directory + "/out maps/first.txt");
+    secondResult = ReadWhole(directory + "/out maps/second.txt");
+    brokenResult = ReadWhole(directory + "/out maps/broken.txt");
+  };
+  const RunResult again = ::Run(run);
+  EXPECT_EQ(1, again.exitStatus);
+  EXPECT_BYTES(firstAlone.files.at("MAP-CC2"), firstResult);
+  EXPECT_BYTES(secondAlone.files.at("MAP-CC2"), secondResult);
+  EXPECT_BYTES("an earlier result\r", brokenResult);
+  EXPECT_FILES(tarsel::With(files, "out maps", "<directory>"), again.files);
+  // Two maps of one file name would meet in one result: refused at once.
+  const RunResult twice =
+      RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", "out maps", "first.txt", "./first.txt"},
+                   folder);
+  EXPECT_EQ(2, twice.exitStatus);
+  ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
+}
+
+// A draft of the table covers every code the maps use, each translated to
+// itself: Tarsel loads it without a word, and a conversion through it
+// writes no wreck and keeps every code. Codes that no table can hold come
+// after its end line, where the loader reads nothing.
+TEST(CommandLine, DraftTableLoadsAndTranslatesEveryCodeToItself) {
+  const std::string first = Cc3Map({0, 7, 2, 7}, 3);
+  const std::string second = Cc3Map({12, 1, 1200, -3}, 2);
+  const Files maps = {{"first.txt", first}, {"second.txt", second}};
+  const RunResult draft = RunArguments(TARSEL_PATH, maps, {"--draft-table", "first.txt", "second.txt"});
+  ASSERT_EQ(0, draft.exitStatus) << Visible(draft.errors);
+  EXPECT_EQ("", draft.errors);
+  EXPECT_FILES(maps, draft.files);
+  const std::string& table = draft.console;
+  EXPECT_EQ(0u, table.find("draft translation table for first.txt, second.txt\r\n&\r\n")) << Visible(table);
+  // first.txt holds 0, 7, 2, 7 in turn in its 48 codes, second.txt 12, 1,
+  // 1200, -3 in its 32.
+  EXPECT_NE(std::string::npos, table.find("&\r\nin use\t0\t0\t12 times\r\nin use\t1\t1\t8 times\r\n"
+                                          "in use\t2\t2\t12 times\r\nnot used\t3\t3\tnever\r\n"))
+      << Visible(table);
+  EXPECT_NE(std::string::npos, table.find("\r\nin use\t12\t12\t8 times\r\n#\r\n")) << Visible(table);
+  const size_t end = table.find("\r\n#\r\n");
+  ASSERT_NE(std::string::npos, end);
+  EXPECT_NE(std::string::npos, table.find("-3\t8 times\r\n", end)) << Visible(table);
+  EXPECT_NE(std::string::npos, table.find("1200\t8 times\r\n", end)) << Visible(table);
+  EXPECT_EQ(std::string::npos, table.substr(0, end).find("1200"));
+  for (const auto& [name, map] : maps) {
+    SCOPED_TRACE(name);
+    const Files files = {{"draft.txt", table}, {"map.txt", map}};
+    const RunResult converted = tarsel::RunTarsel(files, "draft.txt\nmap.txt\nyes\n");
+    EXPECT_EQ(0, converted.exitStatus);
+    EXPECT_EQ(std::string::npos, converted.console.find("warning")) << Visible(converted.console);
+    EXPECT_NE(std::string::npos, converted.console.find("13 translation definitions found."));
+    // No entry changed a code: the statistics list nothing.
+    EXPECT_EQ(0u, converted.console.size() - converted.console.rfind("statistics (yes/no) ? ") -
+                      std::string("statistics (yes/no) ? ").size());
+    // Codes unchanged: the converted element lines hold the map's codes.
+    const std::string& result = converted.files.at("MAP-CC2");
+    EXPECT_NE(std::string::npos, result.find("e0\t" + std::to_string(name == "first.txt" ? 0 : 12)));
+    const bool untranslatable = name == "second.txt";
+    EXPECT_EQ(untranslatable, converted.console.find("translated to 84 = wreck") != std::string::npos);
+  }
+  // A map that is not a map is refused as in the dialogue; no table is written.
+  const RunResult refused = RunArguments(TARSEL_PATH, tarsel::With(maps, "bad.txt", "no header\r\n"),
+                                         {"--draft-table", "first.txt", "bad.txt"});
+  EXPECT_EQ(1, refused.exitStatus);
+  EXPECT_EQ("", refused.console);
+  ExpectExplained(refused, {"bad.txt: the first line must begin with 10"});
+}
+
+// Names outside ASCII and folders with a blank in their name, as a
+// Windows user names them on the command line.
+TEST(CommandLine, NamesOutsideAsciiAndFoldersWithABlank) {
+  const Files files = {{"table.txt", tarsel::kTable}, {"m\xC3\xA4p.txt", tarsel::kCc3Map}};
+  const RunResult result = RunArguments(
+      TARSEL_PATH, files, {"--table", "table.txt", "--into", "my maps", "m\xC3\xA4p.txt"},
+      [](const std::string& directory) { std::filesystem::create_directory(directory + "/my maps"); });
+  EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+  const std::string separator = RunsUnderWine() ? "\\" : "/";
+  EXPECT_BYTES("m\xC3\xA4p.txt -> my maps" + separator +
+                   "m\xC3\xA4p.txt: 2 element lines, no code written as 84 = wreck" + LineEnd(),
+               result.console);
+  // No shell of Windows expands a wildcard: the programs do, as Windows
+  // programs do.
+  if (RunsUnderWine()) {
+    const RunResult matched = RunArguments(
+        TARSEL_PATH, files, {"--table", "table.txt", "--into", "my maps", "m*p.txt"},
+        [](const std::string& directory) { std::filesystem::create_directory(directory + "/my maps"); });
+    EXPECT_EQ(0, matched.exitStatus) << Visible(matched.errors);
+    EXPECT_BYTES(result.console, matched.console);
+  }
+}
+
+}  // namespace
