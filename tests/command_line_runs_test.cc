@@ -5,6 +5,7 @@
 // The Wine workflow runs these on the Windows programs too.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,6 +250,29 @@ TEST(CommandLine, DraftTableLoadsAndTranslatesEveryCodeToItself) {
   EXPECT_EQ(1, refused.exitStatus);
   EXPECT_EQ("", refused.console);
   ExpectExplained(refused, {"bad.txt: the first line must begin with 10"});
+}
+
+// The line counter of a pass shows on the error stream when that is a
+// terminal, and is cleared before the report line; elsewhere nothing of
+// it is written.
+TEST(CommandLine, TheCounterShowsOnlyOnATerminal) {
+  if (RunsUnderWine() || std::system("command -v script >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs script(1) to give the program a terminal, natively";
+  }
+  const Files files = {{"table.txt", tarsel::kTable}, {"map.txt", Cc3Map({0, 1, 2, 3}, 5000)}};
+  // script(1) runs one command line, the program with its arguments, on a
+  // terminal of its own, its standard error included.
+  ProgramRun atTerminal{std::string(TARSEL_PATH) + " --table table.txt map.txt", files, "", {}, ""};
+  atTerminal.prefix = {"script", "-qe", "/dev/null", "-c"};
+  const RunResult shown = ::Run(atTerminal);
+  EXPECT_EQ(0, shown.exitStatus);
+  EXPECT_NE(std::string::npos, shown.console.find("\rprocessing line 4097")) << Visible(shown.console);
+  // The step shown last, "processing line 4097", is blanked out.
+  EXPECT_NE(std::string::npos,
+            shown.console.find("\r" + std::string(20, ' ') + "\rmap.txt -> MAP-CC2: 5000 element lines"))
+      << Visible(shown.console.substr(shown.console.size() > 300 ? shown.console.size() - 300 : 0));
+  const RunResult piped = RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "map.txt"});
+  EXPECT_EQ("", piped.errors);
 }
 
 // Names outside ASCII and folders with a blank in their name, as a
