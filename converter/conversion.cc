@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "converter/table.h"
+#include "maptext/elementline.h"
 #include "maptext/fields.h"
 #include "maptext/lineinput.h"
 #include "maptext/maplines.h"
@@ -40,44 +41,6 @@ const CodeText* TranslateNewCode(int16_t code, TranslateCode translate, CodeText
   std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
   text.chars[7] = static_cast<char>(1 + length);
   return &text;
-}
-
-// Where PutNextField leaves the output and the walk of the line.
-struct CopiedField {
-  char* out;
-  size_t position;
-};
-
-// Copies the next field of `line` from `position` on to `out`, as NextField
-// gives it; gives the place after it and the position past it. A short
-// field is copied as one word; `out` has room for eight characters more
-// than the field. (The position goes in and out by value, so that the
-// caller's walk can stay in a register.)
-CopiedField PutNextField(char* out, std::string_view line, size_t position) {
-  std::string_view field = ShortFieldAhead(line, position);
-  if (!field.empty()) {
-    std::memcpy(out, field.data(), 8);
-  } else {
-    field = NextField(line, position);
-    if (!field.empty()) std::memcpy(out, field.data(), field.size());
-  }
-  return {out + field.size(), position};
-}
-
-// The number of the next field of `line` from `position` on, moving
-// `position` past it, as NextNumberField gives it. The codes stand well
-// before the line's end, so the shorter NumberFieldAhead is tried first:
-// NextNumberField alone costs a seventh more of Tarsel's time (bench/README.md).
-int16_t NextCode(std::string_view line, size_t& position) {
-  int16_t code = 0;
-  if (NumberFieldAhead(line, position, code)) return code;
-  // Copies of their own, so that the values need no place in memory on
-  // the common path.
-  size_t at = position;
-  int16_t value = 0;
-  NextNumberField(line, at, value);
-  position = at;
-  return value;
 }
 
 // Whether a refused map leaves its output empty, as the dialogue does,
@@ -174,32 +137,30 @@ struct WreckTally {
   bool others = false;  // codes beyond the first few
   bool translatable = false;  // a code from 0 to 1000, which a table can hold
 };
-WreckTally wrecks;
+WreckTally wreckTally;
 
 void NoteWreck(int16_t code) {
-  ++wrecks.total;
-  if (code >= 0 && code < kTableSlots) wrecks.translatable = true;
-  for (int i = 0; i < wrecks.shown; ++i) {
-    if (wrecks.codes[i] == code) {
-      ++wrecks.counts[i];
+  ++wreckTally.total;
+  if (code >= 0 && code < kTableSlots) wreckTally.translatable = true;
+  for (int i = 0; i < wreckTally.shown; ++i) {
+    if (wreckTally.codes[i] == code) {
+      ++wreckTally.counts[i];
       return;
     }
   }
-  if (wrecks.shown == WreckTally::kShown) {
-    wrecks.others = true;
+  if (wreckTally.shown == WreckTally::kShown) {
+    wreckTally.others = true;
     return;
   }
-  wrecks.codes[wrecks.shown] = code;
-  wrecks.counts[wrecks.shown++] = 1;
+  wreckTally.codes[wreckTally.shown] = code;
+  wreckTally.counts[wreckTally.shown++] = 1;
 }
 
 // Counts the 16 codes of the element line `line` in `counts`.
 void CountElementCodes(std::string_view line, CodeCounts& counts) {
-  size_t position = 0;
-  NextField(line, position);
-  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    ++counts.counts[static_cast<uint16_t>(NextCode(line, position))];
-  }
+  ElementCodes element;
+  TakeElementCodes(line, element);
+  for (const int16_t code : element.codes) ++counts.counts[static_cast<uint16_t>(code)];
 }
 
 // Writes the converted form of the element line `line` to "MAP-CC2", and
@@ -269,54 +230,54 @@ void CopyTail(MapFormat format, ShortText& line) {
 
 size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
                           char* out, LineWrecks& wrecks) {
-  // The fields are taken in order in one scan, and only as far as field 18.
+  ElementCodes element;
+  TakeElementCodes(line, element);
   char* const start = out;
-  const CopiedField key = PutNextField(out, line, 0);
-  out = key.out;
-  size_t position = key.position;
-  for (int16_t k = kFirstCodeField; k <= kLastCodeField; ++k) {
-    const int16_t code = NextCode(line, position);
+  if (!element.key.empty()) std::memcpy(out, element.key.data(), element.key.size());
+  out += element.key.size();
+  for (const int16_t code : element.codes) {
     const CodeText* translated = TranslatedBefore(texts, code);
     if (translated == nullptr) translated = TranslateNewCode(code, translate, texts);
-    if (translated == &kWreckText) {
-      wrecks.fields[wrecks.count] = k;
-      wrecks.codes[wrecks.count++] = code;
-    }
+    if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
+    // The text is copied as one word; only its own characters count.
     std::memcpy(out, translated->chars, sizeof translated->chars);
     out += translated->chars[7];
   }
   *out++ = kTab;
-  out = PutNextField(out, line, position).out;  // field 18
+  if (!element.firstElevation.empty()) {
+    std::memcpy(out, element.firstElevation.data(), element.firstElevation.size());
+  }
+  out += element.firstElevation.size();
   out += PutMapLineEnd(MapFormat::Cc2, out);
   return static_cast<size_t>(out - start);
 }
 
 void WarnOfWrecks() {
-  if (wrecks.total == 0) return;
+  if (wreckTally.total == 0) return;
   // The first few codes with their counts: "code 5 (40 times), code 1200 (once)".
   ShortText list;
-  for (int i = 0; i < wrecks.shown; ++i) {
+  for (int i = 0; i < wreckTally.shown; ++i) {
     if (i > 0) AppendPart(list, ", ");
     AppendPart(list, "code ");
-    AppendInteger(list, wrecks.codes[i]);
-    if (wrecks.counts[i] == 1) {
+    AppendInteger(list, wreckTally.codes[i]);
+    if (wreckTally.counts[i] == 1) {
       AppendPart(list, " (once)");
     } else {
       AppendPart(list, " (");
-      AppendInteger(list, wrecks.counts[i]);
+      AppendInteger(list, wreckTally.counts[i]);
       AppendPart(list, " times)");
     }
   }
-  if (wrecks.others) AppendPart(list, ", and others");
+  if (wreckTally.others) AppendPart(list, ", and others");
   const TableEnd& end = EndOfTable();
   // Codes that no table can hold are not missing from this one.
   Cause cause = end.linesAfter > 0 ? Cause::CodesBecameWrecksAfterEarlyEnd : Cause::CodesBecameWrecks;
-  if (!wrecks.translatable) {
+  if (!wreckTally.translatable) {
     cause = end.entriesPastLastSlot > 0 ? Cause::CodesBecameWrecksPastLastSlot
                                         : Cause::CodesBecameWrecksUntranslatable;
   }
   Explanation why{cause, kOutputName};
-  why.count = wrecks.total;
+  why.count = wreckTally.total;
   why.due = LastTableCode();
   why.detail = View(list);
   why.line = end.line;
@@ -357,13 +318,13 @@ void ConvertMapFile() {
 void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRefusal) {
   emptyRefusedOutput = emptyOnRefusal;
   runTexts = {};
-  wrecks = {};
+  wreckTally = {};
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(View(output));
   WalkMap(mapName, output);
 }
 
-int WrecksWritten() { return wrecks.total; }
+int WrecksWritten() { return wreckTally.total; }
 
 void CountCodesOfMap(const FileName& mapName, CodeCounts& counts) {
   countedCodes = &counts;

@@ -23,8 +23,8 @@ struct CodeTexts {
 
 // The longest converted element line: the key and field 18 share the 255
 // characters of a line, the 16 codes take a TAB and at most 6 characters
-// each, then a TAB before field 18, the line end, and the last code text
-// or field 18 copied as a whole word.
+// each, then a TAB before field 18, the line end, and room for the last
+// code's text, which is copied as a whole word.
 inline constexpr size_t kMaxConvertedLine =
     kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
 
@@ -32,7 +32,6 @@ inline constexpr size_t kMaxConvertedLine =
 // fields.
 struct LineWrecks {
   int count = 0;
-  int16_t fields[16];  // 2 to 17
   int16_t codes[16];
 };
 

@@ -79,29 +79,26 @@ TEST(ConvertElementLine, Cases) {
   const struct Row {
     std::string line;
     std::string converted;
-    std::vector<std::pair<int16_t, int16_t>> wrecks;  // field, code
+    std::vector<int16_t> wrecks;  // the codes, in the order of their fields
     const char* why;
   } rows[] = {
       {"k\t0\t1" + tail14 + "\t77\t88\t99", "k\t100\t101" + done14 + "\t77\r", {},
        "the codes translated, field 18 kept, fields after it dropped"},
       {"k\t-1\t9" + Repeat("\t10", 13) + "\t65545\t5", "k\t84\t109" + Repeat("\t84", 13) + "\t109\t5\r",
-       {{2, -1}, {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}, {11, 10},
-        {12, 10}, {13, 10}, {14, 10}, {15, 10}, {16, 10}},
+       {-1, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
        "the bounds: -1 and 10 lie outside, 9 inside, 65545 wraps to 9"},
       {"k\t\t\t2\n\n3" + tail14 + "\t\t4", "k\t102\t103" + done14 + "\t4\r", {},
        "runs of TAB and LF separate as one"},
       {"k\t2", "k\t102" + Repeat("\t100", 15) + "\t\r", {},
        "missing codes go through entry 0, a missing field 18 stays empty"},
       {"", Repeat("\t100", 16) + "\t\r", {}, "an empty line"},
-      {"k\tx3y\t1-2" + tail14 + "\t-0", "k\t103\t84" + done14 + "\t-0\r", {{3, -12}},
+      {"k\tx3y\t1-2" + tail14 + "\t-0", "k\t103\t84" + done14 + "\t-0\r", {-12},
        "codes read from their digits, a minus anywhere negates; field 18 as text"},
       {longKey + "\t1" + tail14 + "\t1\t5", longKey + "\t101\t101" + done14 + "\t5\r", {},
        "a line of 255 characters"},
       {"k" + Repeat("\t1000000", 16) + "\t123456789",
        "k" + Repeat("\t84", 16) + "\t123456789\r",
-       {{2, 16960}, {3, 16960}, {4, 16960}, {5, 16960}, {6, 16960}, {7, 16960}, {8, 16960},
-        {9, 16960}, {10, 16960}, {11, 16960}, {12, 16960}, {13, 16960}, {14, 16960},
-        {15, 16960}, {16, 16960}, {17, 16960}},
+       std::vector<int16_t>(16, 16960),
        "seven digits and more, taken in 16 bits"},
   };
   for (const Row& row : rows) {
@@ -112,10 +109,7 @@ TEST(ConvertElementLine, Cases) {
     const size_t length = ConvertElementLine(row.line, TranslateForTest, texts, out, wrecks);
     EXPECT_EQ(Visible(row.converted), Visible(std::string(out, length)));
     ASSERT_EQ(row.wrecks.size(), static_cast<size_t>(wrecks.count));
-    for (int i = 0; i < wrecks.count; ++i) {
-      EXPECT_EQ(row.wrecks[i].first, wrecks.fields[i]);
-      EXPECT_EQ(row.wrecks[i].second, wrecks.codes[i]);
-    }
+    for (int i = 0; i < wrecks.count; ++i) EXPECT_EQ(row.wrecks[i], wrecks.codes[i]);
   }
 }
 

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "maptext/elementline.h"
 #include "maptext/fields.h"
 
 namespace {
-
-// Fields 1 to 17 (the key and the codes) are copied as they are.
-constexpr int16_t kLastCopiedField = kLastCodeField;
 
 // The low 16 bits of `value` as a signed number.
 int16_t Wrap16(int64_t value) {
@@ -41,32 +39,12 @@ char* PutRescaledText(char* out, int16_t value, const Rescaling& rescaling,
                       RescaledTexts& texts) {
   ElevationText& text = texts.texts[static_cast<uint16_t>(value)];
   if (text.length == 0) {
+    texts.made[texts.madeCount++] = static_cast<uint16_t>(value);
     text.length = static_cast<uint8_t>(FormatInteger(
         RescaleElevation(value, rescaling.existing, rescaling.target), text.chars));
   }
   std::memcpy(out, text.chars, sizeof text.chars);
   return out + text.length;
-}
-
-// Puts fields 1 to 17 of `line` at `out`, each followed by a single TAB,
-// moving `position` past them; gives the place after them.
-char* PutCopiedFields(char* out, std::string_view line, size_t& position) {
-  // Most lines hold them so already: one copy then does.
-  position = EndOfPlainFields(line, kLastCopiedField);
-  if (position != std::string_view::npos) {
-    std::memcpy(out, line.data(), position);
-    out += position;
-    *out++ = kTab;
-    return out;
-  }
-  position = 0;
-  for (int16_t k = 1; k <= kLastCopiedField; ++k) {
-    const std::string_view field = NextField(line, position);
-    if (!field.empty()) std::memcpy(out, field.data(), field.size());
-    out += field.size();
-    *out++ = kTab;
-  }
-  return out;
 }
 
 TextFile outputFile;
@@ -78,26 +56,20 @@ RescaledTexts passTexts;
 
 size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTexts& texts,
                    char* out) {
-  const int16_t last = LastElevationField(rescaling.inputFormat);
-  // The fields are taken in order in one scan of the line.
   char* const start = out;
-  size_t position = 0;
-  out = PutCopiedFields(out, line, position);
-  // Mostly every elevation field is digits, and they are read together.
-  int16_t values[kElevationFields];
-  const bool allDigits = TakeDigitFields(line, position, last - kFirstElevationField + 1, values);
-  for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    if (allDigits) {
-      out = PutRescaledText(out, values[k - kFirstElevationField], rescaling, texts);
-    } else {
-      int16_t value = 0;
-      const std::string_view field = NextNumberField(line, position, value);
-      if (IsElevationField(field)) out = PutRescaledText(out, value, rescaling, texts);
-    }
-    if (k < last) *out++ = kTab;
+  Elevations elevations;
+  out += TakeElevations(line, rescaling.inputFormat, elevations, out);
+  for (int k = 0; k < elevations.count; ++k) {
+    if ((elevations.counting >> k & 1u) != 0) out = PutRescaledText(out, elevations.values[k], rescaling, texts);
+    if (k + 1 < elevations.count) *out++ = kTab;
   }
   out += PutMapLineEnd(rescaling.outputFormat, out);
   return static_cast<size_t>(out - start);
+}
+
+void ForgetTexts(RescaledTexts& texts) {
+  for (uint32_t i = 0; i < texts.madeCount; ++i) texts.texts[texts.made[i]].length = 0;
+  texts.madeCount = 0;
 }
 
 ElevationRange AskNewRange() {
@@ -134,7 +106,7 @@ ShortText RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const Elevat
   const Rescaling rescaling{scan.format, outputFormat, scan.existingRange, newRange};
   const ShortText outputName = output.length > 0 ? output : Text(OutputNameOf(outputFormat));
   // The texts belong to one rescaling: a run over many maps has one each.
-  for (ElevationText& text : passTexts.texts) text.length = 0;
+  ForgetTexts(passTexts);
   RewindText(mapFile);
   CreateTextForWriting(outputFile, outputName);
   StartLineProgress(" - processing line ");

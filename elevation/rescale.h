@@ -46,7 +46,13 @@ struct ElevationText {
 // 16 bits.
 struct RescaledTexts {
   ElevationText texts[1 << 16];
+  uint16_t made[1 << 16];  // the values whose text was made, in turn
+  uint32_t madeCount = 0;
 };
+
+// Forgets the texts made, for another rescaling: only those that were
+// made are touched.
+void ForgetTexts(RescaledTexts& texts);
 
 // The longest rebuilt line: fields 1 to 17 share the 255 characters of a
 // line and take a TAB each, the 16 elevations at most 6 characters and 15

@@ -49,7 +49,7 @@ TEST(RescaleLine, Cases) {
   const Rescaling cc3{MapFormat::Cc3, MapFormat::Cc3, {0, 100}, {0, 10}};
   const Rescaling cc2{MapFormat::Cc2, MapFormat::Cc2, {0, 100}, {0, 10}};
   const Rescaling oldEditor{MapFormat::OldEditorCc2, MapFormat::Cc2, {0, 100}, {0, 10}};
-  const std::string longKey(255 - 2 * 16 - codes.size(), 'K');
+  const std::string longKey(255 - 1 - 2 * 16 - codes.size(), 'K');
   const struct Row {
     const Rescaling& rescaling;
     std::string line;

@@ -1,7 +1,9 @@
 // The header test and the scan for the existing elevation range.
 #include "elevation/scan.h"
 
-#include "maptext/fields.h"
+#include <bit>
+
+#include "maptext/elementline.h"
 #include "maptext/lineinput.h"
 
 namespace {
@@ -35,22 +37,12 @@ void Widen(ElevationRange& range, int16_t value) {
 
 void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
                        bool& found) {
-  // Fields 1 to 17 are passed over; the elevations follow in one scan,
-  // read together when every one of them is digits, as mostly.
-  const int16_t last = LastElevationField(format);
-  size_t position = SkipFields(line, kFirstElevationField - 1);
-  int16_t values[kElevationFields];
-  const bool allDigits = TakeDigitFields(line, position, last - kFirstElevationField + 1, values);
-  for (int16_t k = kFirstElevationField; k <= last; ++k) {
-    int16_t value = 0;
-    if (allDigits) {
-      value = values[k - kFirstElevationField];
-    } else if (!IsElevationField(NextNumberField(line, position, value))) {
-      continue;
-    }
-    Widen(range, value);
-    found = true;
+  Elevations elevations;
+  TakeElevations(line, format, elevations);
+  for (uint32_t counting = elevations.counting; counting != 0; counting &= counting - 1) {
+    Widen(range, elevations.values[std::countr_zero(counting)]);
   }
+  found = found || elevations.counting != 0;
 }
 
 void ScanElevationRange(TextFile& file, ScanResult& scan) {

@@ -129,6 +129,8 @@ int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int&
   return Write(handle, data, size, done);
 }
 
+void StartWriteBack(Handle, int64_t, int64_t) {}
+
 int Flush(Handle) { return 0; }
 
 int Close(Handle) { return 0; }

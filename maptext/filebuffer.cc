@@ -22,12 +22,13 @@ int WriteCollected(TextFile& file) {
     if (error == 0 && written <= 0) error = -1;
     if (error == 0) done += written;
   }
+  file.written += done;
   DropWritten(file, platform::Interrupted() ? done : file.count);
   return error;
 }
 
 void AppendCollected(TextFile& file, const char* data, int size) {
-  const int room = kFileBufferSize - file.count;
+  const int room = kOutputBlock - file.count;
   const int part = size < room ? size : room;
   std::memcpy(file.buffer + file.count, data, static_cast<size_t>(part));
   file.count += part;

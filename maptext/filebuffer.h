@@ -35,9 +35,11 @@ struct TextFile {
   bool lastReadWasCr = false;        // console input: the byte before the next one read was CR
   Output output;                     // writing: the life of the output
   int count = 0;                     // bytes in `buffer`
+  int collected = kFileBufferSize;   // writing: what `buffer` collects before it is written out
+  int64_t written = 0;               // writing: bytes written out so far
   int position = 0;                  // next byte of `buffer` to read
   int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
-  unsigned char buffer[kFileBufferSize];
+  unsigned char buffer[kOutputBlock];
 };
 
 // The console input (standard input) and the console output (standard

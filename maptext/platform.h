@@ -103,6 +103,12 @@ int Write(Handle handle, const unsigned char* data, int size, int& written);
 // `written` is 0 when nothing can go out at once.
 int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written);
 
+// Asks the system to start writing to the disk the `size` bytes of the
+// file open for writing through `handle` from `offset` on, without waiting,
+// where it can; failures are ignored: the sync at the end makes them
+// durable either way.
+void StartWriteBack(Handle handle, int64_t offset, int64_t size);
+
 // Makes what was written durable before a file is put in place of another.
 int Flush(Handle handle);
 

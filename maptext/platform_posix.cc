@@ -401,6 +401,16 @@ int Write(Handle handle, const unsigned char* data, int size, int& written) {
   return 0;
 }
 
+void StartWriteBack(Handle handle, int64_t offset, int64_t size) {
+#ifdef __linux__
+  sync_file_range(static_cast<int>(handle), offset, size, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)handle;
+  (void)offset;
+  (void)size;
+#endif
+}
+
 int Flush(Handle handle) { return ErrorOf(fsync(static_cast<int>(handle))); }
 
 int Close(Handle handle) { return ErrorOf(close(static_cast<int>(handle))); }

@@ -109,9 +109,16 @@ struct FileIdentity {
   uint64_t file = 0;
 };
 
-// The size of a text file's buffer: no read or write of the text-file
-// layer asks the platform for more.
+// The most that one read of the text-file layer asks the platform for,
+// and what the console collects before it is written out.
 inline constexpr int kFileBufferSize = 1 << 16;
+
+// What an output collects before it is written out: its first megabyte in
+// blocks of 128 KiB, so that the disk takes the first blocks while the
+// program works on, the rest in blocks of 1 MiB, which the system writes
+// faster than smaller ones. A text file's buffer holds the larger.
+inline constexpr int kFirstOutputBlock = 1 << 17;
+inline constexpr int kOutputBlock = 1 << 20;
 
 // Room for the path of an output's place, and for the ".PID-N.part" that
 // its scratch file adds.

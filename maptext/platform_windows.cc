@@ -316,6 +316,9 @@ int Write(Handle handle, const unsigned char* data, int size, int& written) {
   return 0;
 }
 
+// Windows writes a file's cache out by itself; FlushFileBuffers waits for it.
+void StartWriteBack(Handle, int64_t, int64_t) {}
+
 int Flush(Handle handle) { return ErrorOf(FlushFileBuffers(FromHandle(handle))); }
 
 int Close(Handle handle) { return ErrorOf(CloseHandle(FromHandle(handle))); }

@@ -102,6 +102,17 @@ int PeekByte(TextFile& source) {
   return source.buffer[source.position];
 }
 
+// Writes out the block that `file` has collected. The disk starts on an
+// output's block at once, so that less is left for its sync at the end,
+// and after its first megabyte an output collects larger blocks.
+void WriteOutBlock(TextFile& file) {
+  const int64_t before = file.written;
+  WriteOut(file);
+  if (file.role != FileRole::File) return;
+  platform::StartWriteBack(file.handle, before, file.written - before);
+  if (file.written >= kOutputBlock) file.collected = kOutputBlock;
+}
+
 void PutBytes(TextFile& file, const char* data, int size) {
   if (file.muted) return;
   if (file.mode != FileMode::Writing) {
@@ -109,11 +120,11 @@ void PutBytes(TextFile& file, const char* data, int size) {
                          {Cause::OtherFailure, NameOf(file)});
   }
   while (size > 0) {
-    if (file.count == kFileBufferSize) {
+    if (file.count >= file.collected) {
       if (file.role != FileRole::ConsoleOutput) KeepConsoleCurrent();
-      WriteOut(file);
+      WriteOutBlock(file);
     }
-    const int room = kFileBufferSize - file.count;
+    const int room = file.collected - file.count;
     const int part = size < room ? size : room;
     std::memcpy(file.buffer + file.count, data, static_cast<size_t>(part));
     file.count += part;
@@ -265,6 +276,8 @@ void CreateTextForWriting(TextFile& file, const ShortText& name) {
   if (const int error = BeginOutput(file.output, name, platformName, file.handle)) {
     FailWithError(error, FailureSite::CreateForWriting, file);
   }
+  file.collected = kFirstOutputBlock;
+  file.written = 0;
   file.mode = FileMode::Writing;
 }
 
@@ -359,8 +372,7 @@ void WriteLineEnd(TextFile& file) {
 char* LendOutputRoom(TextFile& file, char* spare, size_t size) {
   // Room is lent only where the bytes would have gone anyway, so the file
   // is written out at the same places as by WriteText.
-  if (file.mode != FileMode::Writing ||
-      size > static_cast<size_t>(kFileBufferSize - file.count)) {
+  if (file.mode != FileMode::Writing || size > static_cast<size_t>(file.collected - file.count)) {
     return spare;
   }
   return reinterpret_cast<char*>(file.buffer + file.count);

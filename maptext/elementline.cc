@@ -1,0 +1,345 @@
+// The element line taken apart. The walk first marks the line's
+// separators and digits (linemarks.h), then finds each field's bounds from
+// the marks, with no field waiting for the one before it, and reads a
+// number of a few digits from one word.
+#include "maptext/elementline.h"
+
+#include <bit>
+#include <cstring>
+
+#include "maptext/fields.h"
+#include "maptext/linemarks.h"
+#include "maptext/wordscan.h"
+
+namespace {
+
+// The most fields an element line has that the programs look at.
+constexpr int kMaxFields = kLastCc3ElevationField;
+
+// Where the first fields of a line stand: field k (from 1) from start[k-1]
+// to end[k-1]; a field the line does not have is empty at its end.
+struct FieldBounds {
+  uint8_t start[kMaxFields];
+  uint8_t end[kMaxFields];
+};
+
+// The bounds of the first `count` fields of a line of `size` characters
+// from its marks: a field starts where a separator is followed by another
+// character (the start of the line counts as a separator), and ends at the
+// next separator.
+void FindBounds(const LineMarks& marks, size_t size, int count, FieldBounds& bounds) {
+  int starts = 0;
+  int ends = 0;
+  uint64_t before = 1;  // the position before the line separates
+  for (int word = 0; word < 4 && ends < count; ++word) {
+    const uint64_t separators = marks.separators[word];
+    const uint64_t previous = separators << 1 | before;
+    before = separators >> 63;
+    for (uint64_t marked = ~separators & previous; marked != 0 && starts < count; marked &= marked - 1) {
+      bounds.start[starts++] = static_cast<uint8_t>(word * 64 + std::countr_zero(marked));
+    }
+    for (uint64_t marked = separators & ~previous; marked != 0 && ends < count; marked &= marked - 1) {
+      bounds.end[ends++] = static_cast<uint8_t>(word * 64 + std::countr_zero(marked));
+    }
+  }
+  for (; starts < count; ++starts) {
+    bounds.start[starts] = static_cast<uint8_t>(size);
+    bounds.end[starts] = static_cast<uint8_t>(size);
+  }
+}
+
+// The `length` bits of `marks` from `start` on, `length` at most 8.
+inline uint32_t MarksFrom(const uint64_t (&marks)[4], int start, int length) {
+  const int word = start / 64;
+  const int bit = start % 64;
+  uint64_t window = marks[word] >> bit;
+  if (bit > 56 && word < 3) window |= marks[word + 1] << (64 - bit);
+  return static_cast<uint32_t>(window) & ((1u << length) - 1);
+}
+
+// The eight characters of `line` from `start` on as a word, those past its
+// end zero; the line is never read past its end.
+inline uint64_t WordAt(std::string_view line, size_t start) {
+  if (start + 8 <= line.size()) [[likely]] return LoadWord(line.data() + start);
+  if (line.size() >= 8) return LoadWord(line.data() + line.size() - 8) >> (8 * (start + 8 - line.size()));
+  char padded[8] = {};
+  std::memcpy(padded, line.data() + start, line.size() - start);
+  return LoadWord(padded);
+}
+
+// The number ParseLooseInt reads from the field of `line` from `start` to
+// `end`: a field of one to seven digits from one word, any other by the
+// rule.
+inline int16_t FieldValue(std::string_view line, const LineMarks& marks, int start, int end) {
+  const int length = end - start;
+  if (length >= 1 && length <= 7 && MarksFrom(marks.digits, start, length) == (1u << length) - 1) [[likely]] {
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(DigitsValue(WordAt(line, static_cast<size_t>(start)), length)));
+  }
+  return ParseLooseInt(line.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+}
+
+// Whether any of the first `count` positions is marked in `marks`.
+inline bool AnyMarked(const uint64_t (&marks)[4], size_t count) {
+  for (size_t word = 0; word * 64 < count; ++word) {
+    const size_t left = count - word * 64;
+    const uint64_t kept = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+    if ((marks[word] & kept) != 0) return true;
+  }
+  return false;
+}
+
+inline std::string_view FieldText(std::string_view line, const FieldBounds& bounds, int field) {
+  return line.substr(bounds.start[field - 1], static_cast<size_t>(bounds.end[field - 1] - bounds.start[field - 1]));
+}
+
+// Copies fields 1 to 17 to `out`, each followed by one TAB; gives how
+// many characters. Most lines hold them so already: one copy then does.
+size_t CopyLeadingFields(std::string_view line, const LineMarks& marks, const FieldBounds& bounds,
+                         char* out) {
+  bool plain = bounds.start[0] == 0;
+  for (int k = 1; k < kLastCodeField && plain; ++k) plain = bounds.start[k] == bounds.end[k - 1] + 1;
+  const size_t end = bounds.end[kLastCodeField - 1];
+  // Plain fields have single TABs between them (no LF): the line's own
+  // characters up to the end of the last are the copy.
+  if (plain && bounds.start[kLastCodeField - 1] < end && !AnyMarked(marks.lineFeeds, end)) {
+    std::memcpy(out, line.data(), end);
+    out[end] = kTab;
+    return end + 1;
+  }
+  size_t size = 0;
+  for (int k = 1; k <= kLastCodeField; ++k) {
+    const std::string_view field = FieldText(line, bounds, k);
+    if (!field.empty()) std::memcpy(out + size, field.data(), field.size());
+    size += field.size();
+    out[size++] = kTab;
+  }
+  return size;
+}
+
+int ElevationCount(MapFormat format) { return LastElevationField(format) - kFirstElevationField + 1; }
+
+// Copies the `size` characters at `from` to `out` in pieces of 16, the
+// last one overlapping the piece before: a few characters of a line are
+// copied faster so than by a copy of any length.
+inline void CopyShort(char* out, const char* from, size_t size) {
+  if (size < 16) {
+    if (size > 0) std::memcpy(out, from, size);
+    return;
+  }
+  for (size_t at = 0; at + 16 < size; at += 16) std::memcpy(out + at, from + at, 16);
+  std::memcpy(out + size - 16, from + size - 16, 16);
+}
+
+// The fast path, for the lines that nearly every map holds: fields after
+// single TABs from the line's start on, and numbers of one to four digits.
+
+// The positions of the first `count` separators of a line from its marks,
+// into `tabs`, when they all are single TABs (none at the start, none
+// right after another, no LF) within the line and the marked words; false
+// otherwise.
+bool PlainTabs(const LineMarks& marks, size_t size, int words, int count,
+               uint8_t (&tabs)[kMaxTextLength + 1]) {
+  // Every separator of the line's own in the first `words` words of its
+  // marks, word after word, as long as more are wanted: `tabs` has room
+  // for all.
+  int found = 0;
+  for (size_t word = 0; word < static_cast<size_t>(words) && word * 64 < size && found < count; ++word) {
+    const size_t left = size - word * 64;
+    uint64_t marked = marks.separators[word] & (left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1);
+    const int base = static_cast<int>(word) * 64;
+    for (; marked != 0; marked &= marked - 1) {
+      tabs[found++] = static_cast<uint8_t>(base + std::countr_zero(marked));
+    }
+  }
+  if (found < count) return false;
+  const size_t last = tabs[count - 1];
+  if (tabs[0] == 0) return false;
+  // Up to the last of them: no separator right after another, and no LF.
+  uint64_t before = 0;
+  for (size_t word = 0; word * 64 <= last; ++word) {
+    const uint64_t kept = last - word * 64 >= 63 ? ~uint64_t{0} : (uint64_t{2} << (last - word * 64)) - 1;
+    const uint64_t separators = marks.separators[word];
+    if (((separators & (separators << 1 | before)) | marks.lineFeeds[word]) & kept) return false;
+    before = separators >> 63;
+  }
+  return true;
+}
+
+// Whether every character from `from` up to `to` is a digit or a
+// separator.
+bool DigitsOrSeparators(const LineMarks& marks, size_t from, size_t to) {
+  for (size_t word = from / 64; word * 64 < to; ++word) {
+    const size_t first = word * 64;
+    const uint64_t low = from <= first ? ~uint64_t{0} : ~uint64_t{0} << (from - first);
+    const uint64_t high = to >= first + 64 ? ~uint64_t{0} : (uint64_t{1} << (to - first)) - 1;
+    if (~(marks.digits[word] | marks.separators[word]) & low & high) return false;
+  }
+  return true;
+}
+
+// The number of the field of `length` digits (1 to 4) of `line` from
+// `start` on, from one four-character word.
+inline int16_t ShortNumber(std::string_view line, size_t start, int length) {
+  uint32_t word = 0;
+  if (start + 4 <= line.size()) [[likely]] {
+    std::memcpy(&word, line.data() + start, 4);
+  } else {
+    return static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(WordAt(line, start), length)));
+  }
+  return static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+}
+
+// The end of the field that starts at `start` (not a separator): the next
+// separator.
+inline size_t FieldEnd(const LineMarks& marks, size_t start) {
+  size_t word = start / 64;
+  uint64_t marked = marks.separators[word] & (~uint64_t{0} << (start % 64));
+  while (marked == 0) marked = marks.separators[++word];
+  return word * 64 + static_cast<size_t>(std::countr_zero(marked));
+}
+
+// Whether the position `at` of a line of `size` characters begins a field
+// right there: within the line and no separator.
+inline bool FieldAt(const LineMarks& marks, size_t at) {
+  return (marks.separators[at / 64] >> (at % 64) & 1u) == 0;
+}
+
+// The codes of a plain line whose first word of marks holds its first 17
+// separators, or false.
+bool TakeCodesFast(std::string_view line, const LineMarks& marks, ElementCodes& codes) {
+  uint8_t tabs[kMaxTextLength + 1];
+  if (!PlainTabs(marks, line.size(), 1, kElementCodes + 1, tabs)) return false;
+  unsigned tooLong = 0;
+  for (int k = 0; k < kElementCodes; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
+  if (tooLong != 0 || !DigitsOrSeparators(marks, tabs[0] + 1u, tabs[kElementCodes])) return false;
+  codes.key = line.substr(0, tabs[0]);
+  for (int k = 0; k < kElementCodes; ++k) {
+    codes.codes[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
+  }
+  // Field 18, short and mostly right after the TAB, as NextField finds it.
+  size_t position = tabs[kElementCodes];
+  codes.firstElevation = NextField(line, position);
+  return true;
+}
+
+// The elevations of a plain line, and its leading fields where wanted, or
+// false.
+bool TakeElevationsFast(std::string_view line, const LineMarks& marks, Elevations& elevations,
+                        char* leading, size_t& leadingSize) {
+  const int count = elevations.count;
+  const int tabCount = kLastCodeField + count - 1;
+  uint8_t tabs[kMaxTextLength + 1];
+  if (!PlainTabs(marks, line.size(), 4, tabCount, tabs)) return false;
+  // The last field: right after the last TAB, up to the next separator.
+  const size_t lastStart = tabs[tabCount - 1] + 1u;
+  if (lastStart >= line.size() || !FieldAt(marks, lastStart)) return false;
+  tabs[tabCount] = static_cast<uint8_t>(FieldEnd(marks, lastStart));
+  unsigned tooLong = 0;
+  for (int k = kLastCodeField - 1; k < tabCount; ++k) {
+    tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
+  }
+  if (tooLong != 0 || !DigitsOrSeparators(marks, tabs[kLastCodeField - 1] + 1u, tabs[tabCount])) {
+    return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    const size_t start = tabs[kLastCodeField - 1 + k] + 1u;
+    elevations.values[k] = ShortNumber(line, start, tabs[kLastCodeField + k] - static_cast<int>(start));
+  }
+  elevations.counting = static_cast<uint16_t>((1u << count) - 1);
+  leadingSize = 0;
+  if (leading != nullptr) {
+    const size_t end = tabs[kLastCodeField - 1];
+    CopyShort(leading, line.data(), end);
+    leading[end] = kTab;
+    leadingSize = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The marks hold a line of at most this many characters; a longer one,
+// which no map line is, goes the plain way.
+constexpr size_t kMostMarked = kMaxTextLength;
+
+void TakeElementCodes(std::string_view line, ElementCodes& codes) {
+  if (line.size() > kMostMarked) {
+    TakeElementCodesPlain(line, codes);
+    return;
+  }
+  // The codes stand mostly in the first 64 characters, which are marked
+  // first.
+  LineMarks marks;
+  MarkLineFast(line, marks, 1);
+  if (TakeCodesFast(line, marks, codes)) [[likely]] return;
+  MarkLineFast(line, marks);
+  FieldBounds bounds;
+  FindBounds(marks, line.size(), kFirstElevationField, bounds);
+  codes.key = FieldText(line, bounds, kKeyField);
+  for (int k = 0; k < kElementCodes; ++k) {
+    codes.codes[k] = FieldValue(line, marks, bounds.start[kFirstCodeField - 1 + k],
+                                bounds.end[kFirstCodeField - 1 + k]);
+  }
+  codes.firstElevation = FieldText(line, bounds, kFirstElevationField);
+}
+
+size_t TakeElevations(std::string_view line, MapFormat format, Elevations& elevations, char* leading) {
+  if (line.size() > kMostMarked) return TakeElevationsPlain(line, format, elevations, leading);
+  LineMarks marks;
+  MarkLineFast(line, marks);
+  elevations.count = ElevationCount(format);
+  size_t leadingSize = 0;
+  if (TakeElevationsFast(line, marks, elevations, leading, leadingSize)) [[likely]] return leadingSize;
+  FieldBounds bounds;
+  FindBounds(marks, line.size(), kLastCodeField + elevations.count, bounds);
+  elevations.counting = 0;
+  for (int k = 0; k < elevations.count; ++k) {
+    const int start = bounds.start[kLastCodeField + k];
+    const int end = bounds.end[kLastCodeField + k];
+    // A field counts when it begins with a digit.
+    const bool counts = start < end && MarksFrom(marks.digits, start, 1) != 0;
+    elevations.counting = static_cast<uint16_t>(elevations.counting | (counts ? 1u << k : 0u));
+    elevations.values[k] = counts ? FieldValue(line, marks, start, end) : 0;
+  }
+  return leading != nullptr ? CopyLeadingFields(line, marks, bounds, leading) : 0;
+}
+
+void TakeElementCodesPlain(std::string_view line, ElementCodes& codes) {
+  size_t position = 0;
+  codes.key = NextField(line, position);
+  for (int16_t& code : codes.codes) code = ParseLooseInt(NextField(line, position));
+  codes.firstElevation = NextField(line, position);
+}
+
+size_t TakeElevationsPlain(std::string_view line, MapFormat format, Elevations& elevations, char* leading) {
+  size_t position = 0;
+  size_t size = 0;
+  for (int k = 1; k <= kLastCodeField; ++k) {
+    const std::string_view field = NextField(line, position);
+    if (leading != nullptr) {
+      if (!field.empty()) std::memcpy(leading + size, field.data(), field.size());
+      size += field.size();
+      leading[size++] = kTab;
+    }
+  }
+  elevations.count = ElevationCount(format);
+  elevations.counting = 0;
+  for (int k = 0; k < elevations.count; ++k) {
+    const std::string_view field = NextField(line, position);
+    const bool counts = IsElevationField(field);
+    elevations.counting = static_cast<uint16_t>(elevations.counting | (counts ? 1u << k : 0u));
+    elevations.values[k] = counts ? ParseLooseInt(field) : 0;
+  }
+  return size;
+}
+
+void MarkLinePlain(std::string_view line, LineMarks& marks) {
+  marks = {};
+  for (size_t at = 0; at < 256; ++at) {
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    if (at >= line.size() || IsFieldSeparator(line[at])) marks.separators[at / 64] |= bit;
+    if (at < line.size() && line[at] == kLf) marks.lineFeeds[at / 64] |= bit;
+    if (at < line.size() && line[at] >= '0' && line[at] <= '9') marks.digits[at / 64] |= bit;
+  }
+}
