@@ -15,7 +15,22 @@ namespace {
 TextFile mapFile;
 TextFile outputFile;  // "MAP-CC2"
 
-const CodeText kWreckText{{kTab, '8', '4', 0, 0, 0, 0, 3}};  // for a code the table lacks
+// The CC2 code written for a code that the table lacks: a wreck.
+constexpr int16_t kWreckCode = 84;
+
+// The text of a translated code: TAB, its digits, and in the last byte
+// how many characters count.
+CodeText TextOfCode(int16_t cc2Value) {
+  CodeText text{};
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(cc2Value, digits);  // at most 6 for 16 bits
+  text.chars[0] = kTab;
+  std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
+  text.chars[7] = static_cast<char>(1 + length);
+  return text;
+}
+
+const CodeText kWreckText = TextOfCode(kWreckCode);
 
 // The texts of the run's translations, made once for each CC3 code.
 CodeTexts runTexts;
@@ -34,38 +49,27 @@ inline const CodeText* TranslatedBefore(const CodeTexts& texts, int16_t code) {
 const CodeText* TranslateNewCode(int16_t code, TranslateCode translate, CodeTexts& texts) {
   int16_t cc2Value = 0;
   if (!translate(code, cc2Value)) return &kWreckText;
-  char digits[kMaxIntegerText];
-  const int length = FormatInteger(cc2Value, digits);  // at most 6 for 16 bits
-  CodeText& text = texts.texts[code];
-  text.chars[0] = kTab;
-  std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
-  text.chars[7] = static_cast<char>(1 + length);
-  return &text;
+  texts.texts[code] = TextOfCode(cc2Value);
+  return &texts.texts[code];
 }
 
 // Whether a refused map leaves its output empty, as the dialogue does,
 // or as it was, as a run of the command line does.
 bool emptyRefusedOutput = true;
 
-// Ends a conversion that the program refuses: "MAP-CC2" is left empty, so
-// that an earlier result is not taken for this one, and a map (or table)
-// named as the output stays as it was.
-[[noreturn]] void AbortConversion(Cause cause) {
-  const Explanation why = RefusalOf(mapFile, cause, "the name of the map");
-  CloseText(mapFile);
-  if (emptyRefusedOutput) AbandonText(outputFile);
-  Refuse(why);
-}
+// What a refusal of the map leaves of "MAP-CC2": empty, so that an earlier
+// result is not taken for this one (a map or table named as the output
+// stays as it was), or as it was.
+TextFile* RefusalEmpties() { return emptyRefusedOutput ? &outputFile : nullptr; }
 
 // The header test of the map. Gives the input layout, or ends the program
 // when the line has no signature or the map's line ends do not fit its
-// layout; the input then stays as it was.
+// layout.
 MapFormat TestMapHeader() {
-  const HeaderTest header =
-      TestHeader(mapFile, FormatOfSignature,
-                 {"aborting: no CC3-header: ", "valid CC3-header found", "valid CC2-header found", ""});
-  if (header.refusal) AbortConversion(*header.refusal);
-  return header.format;
+  return TestHeaderOrRefuse(mapFile, FormatOfSignature,
+                            {"aborting: no CC3-header: ", "valid CC3-header found",
+                             "valid CC2-header found", ""},
+                            RefusalEmpties());
 }
 
 // A walk over a map writes its conversion into "MAP-CC2", or only counts
@@ -86,8 +90,8 @@ void RewriteHeader(MapFormat format) {
   ReadMapLine(mapFile, format, headerLine);
   // A header line read again from the console input can be shorter.
   while (headerLine.length < 2) AppendChar(headerLine, kBlank);
-  headerLine.chars[0] = '4';
-  headerLine.chars[1] = '1';
+  headerLine.chars[0] = kCc2Signature[0];
+  headerLine.chars[1] = kCc2Signature[1];
   PutLine(View(headerLine));
   WriteConsoleLine(" ... and written");
 }
@@ -120,7 +124,7 @@ void FindSectionStart(MapFormat format, ShortText& line) {
     if (!IsSectionStartLine(line) && AtEndOfText(mapFile)) {
       WriteLineEnd(consoleOutput);
       WriteConsoleLine("aborting: end of input file reached, no \"&\"-line found");
-      AbortConversion(Cause::MapWithoutSectionStart);
+      RefuseMap(mapFile, Cause::MapWithoutSectionStart, RefusalEmpties());
     }
   } while (!IsSectionStartLine(line));
   PutLine(View(line));
@@ -178,7 +182,9 @@ void WriteConvertedLine(std::string_view line) {
   for (int i = 0; i < wrecks.count; ++i) {
     WriteText(consoleOutput, "invalid input data: ");
     WriteInteger(consoleOutput, wrecks.codes[i]);
-    WriteConsoleLine(" translated to 84 = wreck");
+    WriteText(consoleOutput, " translated to ");
+    WriteInteger(consoleOutput, kWreckCode);
+    WriteConsoleLine(" = wreck");
     NoteWreck(wrecks.codes[i]);
   }
 }
@@ -278,11 +284,12 @@ void WarnOfWrecks() {
   }
   Explanation why{cause, kOutputName};
   why.count = wreckTally.total;
-  why.due = LastTableCode();
+  why.lastCode = LastTableCode();
   why.detail = View(list);
   why.line = end.line;
   why.lineText = View(end.text);
-  why.found = cause == Cause::CodesBecameWrecksPastLastSlot ? end.entriesPastLastSlot : end.linesAfter;
+  why.linesAfter = end.linesAfter;
+  why.entriesPastLastSlot = end.entriesPastLastSlot;
   Warn(why);
 }
 

@@ -114,7 +114,11 @@ void StoreEntry(int16_t index, const ShortText& line, const TableLines& lines) {
     WriteLineEnd(consoleOutput);
     WriteConsoleLine("wrong sequence of CC3-values - aborting.");
     const Cause cause = lines.utf16 ? Cause::SavedAsUtf16 : SequenceCause(line, entry.cc3Value, index);
-    Refuse({cause, NameOf(lines.file), 0, lines.number, entry.cc3Value, index});
+    Explanation why{cause, NameOf(lines.file)};
+    why.line = lines.number;
+    why.codeFound = entry.cc3Value;
+    why.codeDue = index;
+    Refuse(why);
   }
   ExtractField(line, 3, field);
   entry.cc2Value = ParseLooseInt(field);

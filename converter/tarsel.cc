@@ -55,8 +55,8 @@ std::string ConversionReport(const MapJob& job, std::string_view output) {
 [[noreturn]] void DraftTable(const CommandLine& line) {
   for (const size_t other : {kTarselTable, kTarselStatistics, kTarselOutput, kTarselInto}) {
     if (line.Has(other)) {
-      RefuseUsage(kTarselHelp, {Cause::OptionsTogether, "--draft-table", 0, 0, 0, 0,
-                                kTarselOptions[other].name});
+      RefuseUsage(kTarselHelp, {.cause = Cause::OptionsTogether, .subject = "--draft-table",
+                                .detail = kTarselOptions[other].name});
     }
   }
   if (line.maps.empty()) RefuseUsage(kTarselHelp, {Cause::NoMapGiven, {}});

@@ -27,8 +27,8 @@ int16_t AskInteger(std::string_view prompt, std::string_view what) {
   const int16_t value = Wrap16(answer);
   if (value != answer) {
     Explanation why{Cause::AnswerWrapped, what};
-    why.found = answer;
-    why.due = value;
+    why.answer = answer;
+    why.takenAs = value;
     Warn(why);
   }
   return value;
@@ -79,8 +79,8 @@ ElevationRange AskNewRange() {
     range.max = AskInteger("enter new elevation maximum: ", "the maximum");
     if (range.min <= range.max) return range;
     Explanation why{Cause::RangeAskedAgain, {}};
-    why.found = range.max;
-    why.due = range.min;
+    why.maximum = range.max;
+    why.minimum = range.min;
     Warn(why);
   }
 }

@@ -8,23 +8,14 @@
 
 namespace {
 
-// Refuses the map at the header test, before any file is created.
-[[noreturn]] void AbortAtHeader(TextFile& mapFile, Cause cause) {
-  const Explanation why = RefusalOf(mapFile, cause, "the name of the map");
-  CloseText(mapFile);
-  Refuse(why);
-}
-
 // The header test of the map: gives the layout it names, shown; a header
 // line without a signature, or line ends that do not fit the layout, end
-// the program.
+// the program, before any file is created.
 MapFormat TestMapHeader(TextFile& mapFile) {
-  const HeaderTest header =
-      TestHeader(mapFile, DetectMapFormat,
-                 {"aborting: no CC-header: ", "valid CC3-header found", "valid CC2-header found",
-                  "old Ambrel format - CC2"});
-  if (header.refusal) AbortAtHeader(mapFile, *header.refusal);
-  return header.format;
+  return TestHeaderOrRefuse(mapFile, DetectMapFormat,
+                            {"aborting: no CC-header: ", "valid CC3-header found", "valid CC2-header found",
+                             "old Ambrel format - CC2"},
+                            nullptr);
 }
 
 // A negative end has not been seen yet and takes any value.

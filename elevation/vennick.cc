@@ -62,8 +62,8 @@ std::string RangeText(const ElevationRange& range) {
   const ElevationRange newRange{RangeEnd(line, kVennickMin), RangeEnd(line, kVennickMax)};
   if (newRange.min > newRange.max) {
     Explanation why{Cause::MinimumAboveMaximum, {}};
-    why.found = newRange.min;
-    why.due = newRange.max;
+    why.minimum = newRange.min;
+    why.maximum = newRange.max;
     RefuseUsage(kVennickHelp, why);
   }
   const std::string_view fixedOutputs[] = {kCc2OutputName, kCc3OutputName};

@@ -134,7 +134,7 @@ ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<co
     const bool hasValue = equals != std::string::npos;
     if (isHelp(name) || name == "--version") {
       if (hasValue) return refuse({Cause::FlagWithValue, name});
-      return refuse({Cause::OptionsTogether, name, 0, 0, 0, 0, "other arguments"});
+      return refuse({.cause = Cause::OptionsTogether, .subject = name, .detail = "other arguments"});
     }
     size_t index = 0;
     while (index < options.size() && options[index].name != name) ++index;
@@ -197,7 +197,7 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
     if (map.empty()) RefuseUsage(program, {Cause::EmptyMapName, {}});
   }
   if (line.Has(output) && line.Has(into)) {
-    RefuseUsage(program, {Cause::OptionsTogether, "--output", 0, 0, 0, 0, "--into"});
+    RefuseUsage(program, {.cause = Cause::OptionsTogether, .subject = "--output", .detail = "--into"});
   }
   Explanation many{line.Has(output) ? Cause::OutputWithManyMaps : Cause::ManyMapsWithoutInto, {}};
   many.count = static_cast<int>(maps);

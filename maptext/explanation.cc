@@ -20,8 +20,9 @@ constexpr const char* kPowerShellCrLf =
 
 // The two lines of an explanation. In them {name} stands for the subject,
 // {program} for the program's name, {code} for the failure code in three
-// digits, {line}, {found}, {due}, {count} and {linetext} for the facts,
-// {last} for the code before {found}, {detail} and {owner} for a link and
+// digits, {line}, {codefound}, {codedue}, {answer}, {takenas}, {minimum},
+// {maximum}, {lastcode}, {entriespast}, {count} and {linetext} for the facts,
+// {codebefore} for the code before {codefound}, {detail} and {owner} for a link and
 // its owner, and {endkeys} for the keys that end the console input.
 struct Words {
   Cause cause;
@@ -102,17 +103,17 @@ const Words kTexts[] = {
      "put a line \"&\" after the title, then one entry line for each CC3 code from 0 on"},
     {Cause::TableWithoutEntries, "{name}: no entry line follows the line beginning with \"&\"",
      "put one line for each CC3 code from 0 on after it: name, CC3 code, CC2 code, description"},
-    {Cause::SequenceBlankSeparated, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+    {Cause::SequenceBlankSeparated, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
      "the fields of that line are separated by blanks: separate them by TABs"},
-    {Cause::SequenceEmptyLine, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+    {Cause::SequenceEmptyLine, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
      "that line is empty: remove it, the entries follow each other without empty lines"},
-    {Cause::SequenceNoCode, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+    {Cause::SequenceNoCode, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
      "that line has no code in its second field (a comment?): only entries may follow the \"&\" line"},
-    {Cause::SequenceGap, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+    {Cause::SequenceGap, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
      "{missingcodes}"},
-    {Cause::SequenceTwice, "{name}, line {line}: the CC3 code is {found} where {due} is due",
-     "code {found} comes twice, or the entries are out of order: one line for each code, in order"},
-    {Cause::SequenceCsv, "{name}, line {line}: the CC3 code is {found} where {due} is due",
+    {Cause::SequenceTwice, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
+     "code {codefound} comes twice, or the entries are out of order: one line for each code, in order"},
+    {Cause::SequenceCsv, "{name}, line {line}: the CC3 code is {codefound} where {codedue} is due",
      "the table looks saved as CSV, its fields separated by \";\" or \",\": separate them by TABs (in a spreadsheet, save as \"Text (Tab delimited)\")"},
     {Cause::SavedAsUtf16, "{name}: the file is saved as Unicode (UTF-16), which is not read as text here",
      "save it as ANSI or UTF-8 (in Notepad: File, Save As, Encoding)"},
@@ -144,7 +145,7 @@ const Words kTexts[] = {
      kWrecksWhatOfOne},
     {Cause::CodesBecameWrecksPastLastSlot,
      kWrecksWhat,
-     "a table holds the codes 0 to 1000 only: its {found} entries after code 1000 are never read, and no code above 1000 can be translated",
+     "a table holds the codes 0 to 1000 only: its {entriespast} entries after code 1000 are never read, and no code above 1000 can be translated",
      nullptr,
      kWrecksWhatOfOne},
     {Cause::CodesBecameWrecksUntranslatable,
@@ -152,8 +153,8 @@ const Words kTexts[] = {
      "a table holds the codes 0 to 1000 only: no code below 0 or above 1000 can be translated; change these codes in the map",
      nullptr,
      kWrecksWhatOfOne},
-    {Cause::AnswerWrapped, "{name} {found} is outside -32768 to 32767 and is taken as {due}", ""},
-    {Cause::RangeAskedAgain, "the maximum {found} is below the minimum {due}: both are asked again", ""},
+    {Cause::AnswerWrapped, "{name} {answer} is outside -32768 to 32767 and is taken as {takenas}", ""},
+    {Cause::RangeAskedAgain, "the maximum {maximum} is below the minimum {minimum}: both are asked again", ""},
     {Cause::ReadingFromConsole, "reading {name} from the console; end it with {endkeys}", ""},
     {Cause::NamesNotUsed,
      "the names given were not used: without options {program} asks for its files; to name them on the command line: {detail}",
@@ -172,7 +173,7 @@ const Words kTexts[] = {
      "{count} maps are named: --into FOLDER says where their results go, each under its map's name", ""},
     {Cause::NotAWholeNumber, "{name} {detail}: not a whole number", ""},
     {Cause::ValueOutOfRange, "{name} {detail} is outside -32768 to 32767", ""},
-    {Cause::MinimumAboveMaximum, "the minimum {found} is above the maximum {due}", ""},
+    {Cause::MinimumAboveMaximum, "the minimum {minimum} is above the maximum {maximum}", ""},
     {Cause::IntoMissingFolder, "{name}: no such folder; nothing was read or written", ""},
     {Cause::SameMapNameTwice,
      "{name}: two maps of this name would have one result, {detail}; nothing was read or written", ""},
@@ -271,19 +272,26 @@ void PutPattern(Builder& builder, std::string_view program, std::string_view pat
     if (key == "program") builder.Put(program);
     if (key == "code") builder.PutNumber(why.code, 3);
     if (key == "line") builder.PutNumber(why.line, 1);
-    if (key == "found") builder.PutNumber(why.found, 1);
-    if (key == "due") builder.PutNumber(why.due, 1);
-    if (key == "last") builder.PutNumber(why.found - 1, 1);
+    if (key == "codefound") builder.PutNumber(why.codeFound, 1);
+    if (key == "codedue") builder.PutNumber(why.codeDue, 1);
+    if (key == "codebefore") builder.PutNumber(why.codeFound - 1, 1);
+    if (key == "answer") builder.PutNumber(why.answer, 1);
+    if (key == "takenas") builder.PutNumber(why.takenAs, 1);
+    if (key == "minimum") builder.PutNumber(why.minimum, 1);
+    if (key == "maximum") builder.PutNumber(why.maximum, 1);
+    if (key == "lastcode") builder.PutNumber(why.lastCode, 1);
+    if (key == "linecount") builder.PutNumber(why.linesAfter, 1);
+    if (key == "entriespast") builder.PutNumber(why.entriesPastLastSlot, 1);
     if (key == "tablecodes") {
-      phrase = why.due == 0 ? "the table's only code, 0," : "the table's codes 0 to {due}";
+      phrase = why.lastCode == 0 ? "the table's only code, 0," : "the table's codes 0 to {lastcode}";
     }
     if (key == "missingcodes") {
-      phrase = why.found - 1 == why.due
-                   ? "the entry for the code {due} is missing: add a line for it"
-                   : "the entries for the codes {due} to {last} are missing: add a line for each";
+      phrase = why.codeFound - 1 == why.codeDue
+                   ? "the entry for the code {codedue} is missing: add a line for it"
+                   : "the entries for the codes {codedue} to {codebefore} are missing: add a line for each";
     }
     if (key == "linesafter") {
-      phrase = why.found == 1 ? "1 more line follows it" : "{found} more lines follow it";
+      phrase = why.linesAfter == 1 ? "1 more line follows it" : "{linecount} more lines follow it";
     }
     if (!phrase.empty()) PutPattern(builder, program, phrase, why, conventions);
     at = close + 1;

@@ -27,18 +27,26 @@ struct OutputReport {
 
 inline constexpr int kMaxOutputReports = 2;
 
-// One explanation: its cause and the facts it names.
+// One explanation: its cause and the facts it names. A cause names only
+// some of them.
 struct Explanation {
   Cause cause = Cause::OtherFailure;
-  std::string_view subject;  // a file's name as typed, or an answer as typed
+  std::string_view subject;  // a file's name as typed, an answer as typed, an option
   int code = 0;              // the failure code
   int line = 0;              // a line of the translation table
-  int found = 0;             // the CC3 code found on that line
-  int due = 0;               // the CC3 code due there
-  std::string_view detail = {};  // a path that a link leads to, or a link
-  std::string_view owner = {};   // the user who owns the link or file refused
+  int codeFound = 0;         // the CC3 code found on that line
+  int codeDue = 0;           // the CC3 code due there
+  int answer = 0;            // a range answer as typed
+  int takenAs = 0;           // what that answer is taken as
+  int minimum = 0;           // of a range
+  int maximum = 0;
+  int lastCode = 0;          // the highest CC3 code of the table
+  int linesAfter = 0;        // lines with text after the table's end line
+  int entriesPastLastSlot = 0;  // entry lines after code 1000, never read
+  int count = 0;             // how many: codes, maps
+  std::string_view detail = {};    // a path that a link leads to, a link, a list, a second option
+  std::string_view owner = {};     // the user who owns the link or file refused
   std::string_view lineText = {};  // a table line as it stands
-  int count = 0;                 // how many: codes, lines
 };
 
 // A fact longer than this is shown cut in its middle, where "..." stands

@@ -17,6 +17,11 @@ enum class MapFormat : uint8_t {
   Cc3 = 3,           // lines end with LF; also the layout of CC4 and CC5
 };
 
+// The header signature of each layout: the first two characters of a
+// map's header line.
+inline constexpr std::string_view kCc3Signature = "10";  // also CC4 and CC5
+inline constexpr std::string_view kCc2Signature = "41";
+
 // Puts the line end of `format` at `out` (room for 2 characters) and gives
 // its length: CR, or CR LF for any code but 2.
 inline size_t PutMapLineEnd(MapFormat format, char* out) {

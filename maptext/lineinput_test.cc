@@ -137,7 +137,7 @@ TEST_F(LineInputTest, ReadFirstLineOfAFileStopsAfterTheKeptCharacters) {
     ShortText line;
     ReadFirstLine(file_, line);
     EXPECT_EQ(row.line, AsString(line));
-    EXPECT_EQ(row.next, ReadChar(file_));
+    EXPECT_EQ(row.next, NextCharacter(file_));
     CloseText(file_);
   }
 }

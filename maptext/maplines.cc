@@ -30,8 +30,8 @@ void AppendKept(ShortText& line, std::string_view part, char dropped) {
 
 std::optional<MapFormat> FormatOfSignature(const ShortText& headerLine) {
   const std::string_view signature = View(headerLine).substr(0, 2);
-  if (signature == "10") return MapFormat::Cc3;
-  if (signature == "41") return MapFormat::Cc2;
+  if (signature == kCc3Signature) return MapFormat::Cc3;
+  if (signature == kCc2Signature) return MapFormat::Cc2;
   return std::nullopt;
 }
 
@@ -119,6 +119,20 @@ void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
   char lineEnd[2];
   WriteText(file, line);
   WriteText(file, {lineEnd, PutMapLineEnd(format, lineEnd)});
+}
+
+void RefuseMap(TextFile& map, Cause cause, TextFile* output) {
+  const Explanation why = RefusalOf(map, cause, "the name of the map");
+  CloseText(map);
+  if (output != nullptr) AbandonText(*output);
+  Refuse(why);
+}
+
+MapFormat TestHeaderOrRefuse(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
+                             const HeaderWords& words, TextFile* output) {
+  const HeaderTest header = TestHeader(map, detect, words);
+  if (header.refusal) RefuseMap(map, *header.refusal, output);
+  return header.format;
 }
 
 HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),

@@ -89,6 +89,16 @@ struct HeaderTest {
 HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
                       const HeaderWords& words);
 
+// Ends a run that refuses the map `map` for `cause` (or for the answers
+// that ended where its name was due): closes it, abandons `output` when
+// there is one (AbandonText), and refuses.
+[[noreturn]] void RefuseMap(TextFile& map, Cause cause, TextFile* output);
+
+// TestHeader, and RefuseMap when the header test refuses the map; gives
+// the layout.
+MapFormat TestHeaderOrRefuse(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
+                             const HeaderWords& words, TextFile* output);
+
 // Writes `line` and the line end of `format` (CR, or CR LF for any code but
 // 2). A failed write does not come back.
 void WriteMapLine(TextFile& file, MapFormat format, std::string_view line);

@@ -499,7 +499,9 @@ int FailureCodeOf(int error, const char* name) {
       }
     }
   }
-  if (code < 1 || code > 255) code = 255;
+  // Any other error beyond an exit status is a failure of no known kind;
+  // 255 stays the status of an interrupt.
+  if (code < 1 || code > 254) code = kGeneralDeviceFailure;
   return code;
 }
 

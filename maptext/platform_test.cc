@@ -48,6 +48,8 @@ TEST_F(PlatformTest, FailureCodeOfCases) {
       {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
       {EBADF, nullptr, EBADF, "any other error keeps its own number"},
       {ENAMETOOLONG, "x", ENAMETOOLONG, "any other error keeps its own number"},
+      {255, nullptr, 162, "not 255, the status of an interrupt"},
+      {300, nullptr, 162, "a number beyond an exit status"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

@@ -326,22 +326,12 @@ bool AtEndOfText(TextFile& file) {
 std::string_view PendingText(TextFile& file) {
   TextFile& source = Source(file);
   if (!Refill(source)) return {};
-  // ReadChar can move past a Ctrl-Z; the text then goes on to the next one.
-  if (source.textEnd < source.position || source.textEnd > source.count) {
-    source.textEnd = TextEndFrom(source, source.position);
-  }
   return {reinterpret_cast<const char*>(source.buffer + source.position),
           static_cast<size_t>(source.textEnd - source.position)};
 }
 
 void ConsumeText(TextFile& file, size_t count) {
   Source(file).position += static_cast<int>(count);
-}
-
-char ReadChar(TextFile& file) {
-  TextFile& source = Source(file);
-  if (PeekByte(source) < 0) return kCtrlZ;
-  return static_cast<char>(source.buffer[source.position++]);
 }
 
 void HideDialogue() { consoleOutput.muted = true; }

@@ -73,10 +73,6 @@ void AbandonText(TextFile& file);
 // nothing.
 bool AtEndOfText(TextFile& file);
 
-// The next character, moving past it. At the physical end it gives Ctrl-Z
-// and stays there.
-char ReadChar(TextFile& file);
-
 // The characters of `file` read ahead and not yet consumed, up to the end
 // of the text: a Ctrl-Z among them cuts them short. When none are left,
 // more of the file is read first; empty only at the end of the text.

@@ -40,9 +40,9 @@ TEST_F(TextFileTest, AtEndOfTextConsumesNothing) {
   OpenTextForReading(file_, Text("in.txt"));
   EXPECT_FALSE(AtEndOfText(file_));
   EXPECT_FALSE(AtEndOfText(file_));
-  EXPECT_EQ('a', ReadChar(file_));
+  EXPECT_EQ('a', NextCharacter(file_));
   EXPECT_FALSE(AtEndOfText(file_));
-  EXPECT_EQ('b', ReadChar(file_));
+  EXPECT_EQ('b', NextCharacter(file_));
   EXPECT_TRUE(AtEndOfText(file_));
   CloseText(file_);
 }
@@ -50,7 +50,7 @@ TEST_F(TextFileTest, AtEndOfTextConsumesNothing) {
 TEST_F(TextFileTest, AtEndOfTextIsTrueAtCtrlZ) {
   WriteWhole("in.txt", "a\x1a" "b");
   OpenTextForReading(file_, Text("in.txt"));
-  EXPECT_EQ('a', ReadChar(file_));
+  EXPECT_EQ('a', NextCharacter(file_));
   EXPECT_TRUE(AtEndOfText(file_));
   EXPECT_TRUE(AtEndOfText(file_));
   ShortText line;
@@ -60,23 +60,10 @@ TEST_F(TextFileTest, AtEndOfTextIsTrueAtCtrlZ) {
   CloseText(file_);
 }
 
-TEST_F(TextFileTest, ReadCharGivesLineEndsAsCharacters) {
+TEST_F(TextFileTest, LineEndsAreCharactersOfTheText) {
   WriteWhole("in.txt", "\r\n\t");
   OpenTextForReading(file_, Text("in.txt"));
-  EXPECT_EQ(kCr, ReadChar(file_));
-  EXPECT_EQ(kLf, ReadChar(file_));
-  EXPECT_EQ(kTab, ReadChar(file_));
-  CloseText(file_);
-}
-
-TEST_F(TextFileTest, ReadCharGivesCtrlZAtPhysicalEndAndStays) {
-  WriteWhole("in.txt", "x");
-  OpenTextForReading(file_, Text("in.txt"));
-  EXPECT_EQ('x', ReadChar(file_));
-  for (int call = 0; call < 3; ++call) {
-    EXPECT_EQ(kCtrlZ, ReadChar(file_));
-    EXPECT_TRUE(AtEndOfText(file_));
-  }
+  EXPECT_EQ("\r\n\t", PendingText(file_));
   CloseText(file_);
 }
 
@@ -89,11 +76,7 @@ TEST_F(TextFileTest, PendingTextStopsAtCtrlZ) {
   ConsumeText(file_, 1);
   EXPECT_EQ("", PendingText(file_)) << "the text ends at the Ctrl-Z";
   EXPECT_TRUE(AtEndOfText(file_));
-  EXPECT_EQ(kCtrlZ, ReadChar(file_));
-  EXPECT_EQ("cd", PendingText(file_)) << "past the Ctrl-Z, up to the physical end";
-  ConsumeText(file_, 2);
-  EXPECT_EQ("", PendingText(file_));
-  EXPECT_TRUE(AtEndOfText(file_));
+  EXPECT_EQ("", PendingText(file_)) << "and stays ended";
   CloseText(file_);
 }
 
@@ -119,7 +102,7 @@ TEST_F(TextFileTest, EmptyFileIsAtEndAtOnce) {
   ShortText line = Text("not read");
   ReadTextLine(file_, line);
   EXPECT_EQ("", AsString(line));
-  EXPECT_EQ(kCtrlZ, ReadChar(file_));
+  EXPECT_EQ(kCtrlZ, NextCharacter(file_));
   CloseText(file_);
 }
 
@@ -260,7 +243,7 @@ void StartConsoleOnFiles() {
 [[noreturn]] void ReadConsoleBytes() {
   StartConsoleOnFiles();
   std::string bytes;
-  while (!AtEndOfText(consoleInput)) bytes += ReadChar(consoleInput);
+  while (!AtEndOfText(consoleInput)) bytes += NextCharacter(consoleInput);
   ExitWithResult(bytes);
 }
 
@@ -456,7 +439,7 @@ TEST_F(ConsoleDeathTest, FailedFileOperationCases) {
          CloseText(childFile);
        },
        101, "Runtime error 101 at 0004:001B.\r\n", "a write past the file size limit"},
-      {[] { ReadChar(childFile); }, 104, "Runtime error 104 at 0003:0000.\r\n",
+      {[] { AtEndOfText(childFile); }, 104, "Runtime error 104 at 0003:0000.\r\n",
        "reading a file that is not open"},
       {[] { WriteText(childFile, "x"); }, 105, "Runtime error 105 at 0004:0000.\r\n",
        "writing a file that is not open"},

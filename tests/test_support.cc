@@ -212,3 +212,10 @@ void FileSizeCap::Apply() {
   if (setrlimit(RLIMIT_FSIZE, &capped) != 0) ADD_FAILURE() << "setrlimit failed";
   applied_ = true;
 }
+
+char NextCharacter(TextFile& file) {
+  const std::string_view text = PendingText(file);
+  if (text.empty()) return kCtrlZ;
+  ConsumeText(file, 1);
+  return text[0];
+}

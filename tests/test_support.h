@@ -48,6 +48,10 @@ void WriteWhole(const std::string& path, const std::string& content,
 
 std::string AsString(const ShortText& text);
 
+// The next character of `file`, moving past it, as the text-file layer's
+// read-ahead view gives it; Ctrl-Z at the end of the text, which stays.
+char NextCharacter(TextFile& file);
+
 // `text` with every CR LF turned into LF, as an editor of LF line ends
 // saves it.
 std::string LfOnly(std::string text);
