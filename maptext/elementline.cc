@@ -336,10 +336,21 @@ size_t TakeElevationsPlain(std::string_view line, MapFormat format, Elevations& 
 
 void MarkLinePlain(std::string_view line, LineMarks& marks) {
   marks = {};
-  for (size_t at = 0; at < 256; ++at) {
+  const size_t size = line.size() < 256 ? line.size() : 256;
+  for (size_t at = 0; at < size; ++at) {
+    const char c = line[at];
     const uint64_t bit = uint64_t{1} << (at % 64);
-    if (at >= line.size() || IsFieldSeparator(line[at])) marks.separators[at / 64] |= bit;
-    if (at < line.size() && line[at] == kLf) marks.lineFeeds[at / 64] |= bit;
-    if (at < line.size() && line[at] >= '0' && line[at] <= '9') marks.digits[at / 64] |= bit;
+    if (IsFieldSeparator(c)) marks.separators[at / 64] |= bit;
+    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
+    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
+  }
+  // From the end of the line on, every position separates.
+  for (size_t word = 0; word < 4; ++word) {
+    const size_t first = word * 64;
+    if (size <= first) {
+      marks.separators[word] = ~uint64_t{0};
+    } else if (size < first + 64) {
+      marks.separators[word] |= ~uint64_t{0} << (size - first);
+    }
   }
 }
