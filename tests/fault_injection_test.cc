@@ -371,6 +371,49 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
   EXPECT_EQ(3, checked);
 }
 
+// The sync of the output's folder after the move: a file system that
+// cannot sync a folder (EINVAL) leaves the run complete, with one warning;
+// a failed sync (EIO) ends it with its failure line, and the explanation
+// says that the result is in place but not yet safe on the disk.
+TEST(FolderSync, CannotSyncWarnsAndAFailedSyncSaysTheResultIsNotYetSafe) {
+  REQUIRE_TRACER();
+  const Scenario& scenario = kScenarios[0];
+  LogDirectory logs;
+  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
+  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  ASSERT_EQ(0, baseline.result.exitStatus);
+  const std::vector<TracedCall>& calls = baseline.trace.calls;
+  // The folder opened after the move, and its sync.
+  size_t sync = 0;
+  int folder = -1;
+  for (size_t i = baseline.trace.programStart; i < calls.size() && sync == 0; ++i) {
+    if (calls[i].name == "openat" && Has(calls[i], "O_DIRECTORY") && MovedBefore(baseline.trace, i)) {
+      folder = calls[i].ResultNumber();
+    }
+    if (calls[i].name == "fsync" && folder >= 0 && calls[i].Descriptor() == folder) sync = i;
+  }
+  ASSERT_NE(0u, sync) << "the folder was not synced after the move";
+  {
+    SCOPED_TRACE("EINVAL");
+    const TamperedRun run = RunTampered(baseline, sync, "error=EINVAL", logs.Path("einval"));
+    ASSERT_NE(std::string::npos, run.hit);
+    EXPECT_EQ(0, run.result.exitStatus);
+    EXPECT_BYTES(baseline.result.console, run.result.console);
+    EXPECT_FILES(baseline.result.files, run.result.files);
+    EXPECT_BYTES("Tarsel: MAP-CC2 is complete and in place, but its folder could not be synced: a power "
+                 "cut now may bring back the earlier file\n",
+                 run.result.errors);
+  }
+  {
+    SCOPED_TRACE("EIO");
+    const TamperedRun run = RunTampered(baseline, sync, "error=EIO", logs.Path("eio"));
+    ASSERT_NE(std::string::npos, run.hit);
+    EXPECT_EQ(162, run.result.exitStatus);
+    EXPECT_FILES(baseline.result.files, run.result.files);
+    ExpectExplained(run.result, {"MAP-CC2 is complete and in place, but not yet safe on the disk"});
+  }
+}
+
 // A write of the output that makes no progress (the system reports 0
 // bytes written) is not made again for ever: the run ends with 101 at the
 // write, with no error number, and loses nothing.

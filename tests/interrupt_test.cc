@@ -10,10 +10,13 @@
 // event, so those and the signals other than Ctrl-C are left out there.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -327,6 +330,25 @@ pid_t ProgramIn(const std::string& directory) {
   return 0;
 }
 
+// Whether the process `pid` is stopped, as /proc tells: the state after
+// the name in its stat line is T.
+bool IsStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
+}
+
+// Waits, ten seconds at most, until the process `pid` is stopped.
+bool WaitUntilStopped(pid_t pid) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    if (IsStopped(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 // Two ending signals that arrive together: the first one handled decides
 // the end. The program is stopped, gets SIGTERM and SIGHUP, and goes on;
 // the system hands it the lower-numbered SIGHUP first, so the run ends by
@@ -339,6 +361,9 @@ TEST(TwoEndingSignals, TheFirstHandledDecidesTheEnd) {
     const pid_t program = ProgramIn(std::filesystem::canonical(directory).string());
     ASSERT_NE(0, program);
     ASSERT_EQ(0, kill(program, SIGSTOP));
+    // SIGSTOP takes effect on its own time: the two signals must find the
+    // program stopped, or the first could be handled before the second comes.
+    ASSERT_TRUE(WaitUntilStopped(program));
     ASSERT_EQ(0, kill(program, SIGTERM));
     ASSERT_EQ(0, kill(program, SIGHUP));
     ASSERT_EQ(0, kill(program, SIGCONT));

@@ -4,7 +4,9 @@
 // user protects (a read-only file, a link). The Wine workflow runs these
 // on the Windows programs too.
 #include <sched.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,6 +174,16 @@ TEST(TwoRunsAtOnce, TheOneThatFinishesLastWinsAndNeitherIsMixed) {
   }
 }
 
+// Whether another process holds a lock on the file `path`.
+bool IsLocked(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (!locked) flock(descriptor, LOCK_UN);
+  close(descriptor);
+  return locked;
+}
+
 // A run removes the scratch files that killed runs left for its output,
 // and nothing else: not the scratch file of a run that is paused, which
 // then completes, nor any name of another pattern.
@@ -189,11 +201,16 @@ TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
   RunResult second;
   std::string pausedScratch;
   first.alongside = [&](const std::string& directory, const std::function<void()>&) {
-    // The first run holds its scratch file, named after its process.
+    // The first run holds its scratch file, named after its process, and
+    // locked (natively): between its creation and its lock another run
+    // could take it for a killed run's.
     ASSERT_TRUE(WaitFor([&] {
       for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
-        if (name.ends_with("-0.part") && before.count(name) == 0) pausedScratch = name;
+        if (name.ends_with(".part") && before.count(name) == 0 &&
+            (RunsUnderWine() || IsLocked(entry.path().string()))) {
+          pausedScratch = name;
+        }
       }
       return !pausedScratch.empty();
     }));
@@ -216,6 +233,31 @@ TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
   EXPECT_EQ(0, result.exitStatus);
   Files after = tarsel::With(files, "MAP-CC2", kConsoleResult);
   after.insert(kept.begin(), kept.end());
+  EXPECT_FILES(after, result.files);
+}
+
+// Of the files under its output's scratch names, a run removes only the
+// user's own regular files that no run holds: another user's leftovers,
+// and a FIFO or a folder under such a name, stay.
+TEST(ScratchFilesOfKilledRuns, OnlyTheUsersOwnFilesAreRemoved) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  const Files kept = {{"MAP-CC2.4000002-0.part", "another user's"}};
+  ProgramRun run{TARSEL_PATH,
+                 tarsel::With(tarsel::With(tarsel::kTableAndMap, "MAP-CC2.4000002-0.part", "another user's"),
+                              "MAP-CC2.4000004-0.part", "the user's own"),
+                 "table.txt\nmap.txt\nno\n",
+                 [](const std::string& directory) {
+                   ASSERT_EQ(0, chown((directory + "/MAP-CC2.4000002-0.part").c_str(), 65534, 65534));
+                   ASSERT_EQ(0, mkfifo((directory + "/MAP-CC2.4000003-0.part").c_str(), 0666));
+                   ASSERT_EQ(0, mkdir((directory + "/MAP-CC2.4000005-0.part").c_str(), 0777));
+                 },
+                 ""};
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(0, result.exitStatus);
+  Files after = tarsel::With(tarsel::kTableAndMap, "MAP-CC2", tarsel::kCc3Result);
+  after.insert(kept.begin(), kept.end());
+  after["MAP-CC2.4000003-0.part"] = "<fifo>";
+  after["MAP-CC2.4000005-0.part"] = "<directory>";
   EXPECT_FILES(after, result.files);
 }
 
@@ -404,6 +446,78 @@ TEST(ProtectedOutput, OnlyTheUsersOwnLinksAndTheSuperusersAreFollowed) {
     ExpectExplained(result, {"MAP-CC2: the link " + link + " on the way to it belongs to the user " +
                                  row.owner + "; it is not followed (failure 005)",
                              "the file it leads to is untouched"});
+  }
+}
+
+// Links on the way to the output, walked one at a time: each link of a
+// chain is judged, a relative target is taken in its link's folder, and a
+// file at the end is judged in its own folder, not the link's. The words
+// of a link that leads nowhere name the path it leads to.
+TEST(ProtectedOutput, EveryLinkOfTheWayIsJudgedAndFollowedWhereItLeads) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Windows follows a link only to a file that exists";
+  const bool superuser = geteuid() == 0;
+  struct Row {
+    const char* why;
+    bool needsSuperuser;
+    Prepare prepare;
+    int exitStatus;
+    std::string said;        // the first line of the explanation, after "Tarsel: MAP-CC2: "
+    std::string resultPath;  // where the result lands, when it does
+  };
+  const Row rows[] = {
+      {"another user's link behind the user's own", true,
+       [](const std::string& directory) {
+         ASSERT_EQ(0, symlink("step", (directory + "/MAP-CC2").c_str()));
+         ASSERT_EQ(0, symlink("victim", (directory + "/step").c_str()));
+         ASSERT_EQ(0, lchown((directory + "/step").c_str(), 65534, 65534));
+         WriteWhole(directory + "/victim", kEarlier);
+       },
+       5, "the link step on the way to it belongs to the user nobody; it is not followed", ""},
+      {"a relative target, taken in the folder of its link", false,
+       [](const std::string& directory) {
+         ASSERT_EQ(0, mkdir((directory + "/sub").c_str(), 0755));
+         ASSERT_EQ(0, symlink("sub/alias", (directory + "/MAP-CC2").c_str()));
+         ASSERT_EQ(0, symlink("b", (directory + "/sub/alias").c_str()));
+       },
+       0, "", "sub/b"},
+      {"another user's file in a sticky folder, behind the user's link from a plain folder", true,
+       [](const std::string& directory) {
+         ASSERT_EQ(0, mkdir((directory + "/st").c_str(), 0777));
+         ASSERT_EQ(0, chmod((directory + "/st").c_str(), 01777));
+         WriteWhole(directory + "/st/file", kEarlier);
+         ASSERT_EQ(0, chown((directory + "/st/file").c_str(), 65534, 65534));
+         ASSERT_EQ(0, symlink("st/file", (directory + "/MAP-CC2").c_str()));
+       },
+       5, "belongs to the user nobody, in a folder that others may write; only its owner may replace it", ""},
+      {"a link into a folder that does not exist", false, MakeSymbolicLink("nowhere/x", "MAP-CC2"), 2,
+       "is a link to nowhere/x, and that file's folder does not exist (failure 002)", ""},
+      {"a link through a file", false,
+       [](const std::string& directory) {
+         WriteWhole(directory + "/plain.txt", "x");
+         ASSERT_EQ(0, symlink("plain.txt/x", (directory + "/MAP-CC2").c_str()));
+       },
+       3, "is a link to plain.txt/x, and that file's folder does not exist (failure 003)", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    if (row.needsSuperuser && !superuser) continue;
+    std::string landed = "<absent>";
+    ProgramRun run{TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n", row.prepare, ""};
+    run.examine = [&](const std::string& directory) {
+      if (!row.resultPath.empty() && std::filesystem::exists(directory + "/" + row.resultPath)) {
+        landed = ReadWhole(directory + "/" + row.resultPath);
+      }
+    };
+    const RunResult result = ::Run(run);
+    EXPECT_EQ(row.exitStatus, result.exitStatus) << Visible(result.errors);
+    if (row.exitStatus == 0) {
+      EXPECT_BYTES(tarsel::kCc3Result, landed);
+      continue;
+    }
+    EXPECT_EQ(0u, result.errors.find("Tarsel: MAP-CC2: " + row.said)) << Visible(result.errors);
+    if (result.files.count("victim") > 0) {
+      EXPECT_BYTES(kEarlier, result.files.at("victim"));
+    }
   }
 }
 

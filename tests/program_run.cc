@@ -226,7 +226,7 @@ RunResult RunOnce(const ProgramRun& run) {
     setpgid(0, 0);
     dup2(inputFd, STDIN_FILENO);
     dup2(consoleFd, STDOUT_FILENO);
-    dup2(errorsFd, STDERR_FILENO);
+    dup2(run.errorsOnConsole ? consoleFd : errorsFd, STDERR_FILENO);
     for (const int fd : {inputPipe[0], inputPipe[1], consolePipe[0], consolePipe[1], inputFd,
                          consoleFd, errorsFd}) {
       if (fd > STDERR_FILENO) close(fd);

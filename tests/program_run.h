@@ -80,6 +80,9 @@ struct ProgramRun {
   // When not empty: the run takes place in this existing directory, which
   // is left where it is; `files` are added to it.
   std::string directory = {};
+  // When true: the standard error output goes where the console output
+  // goes, as after `2>&1`, so that the console shows the order of the two.
+  bool errorsOnConsole = false;
   // When true and the tests run as the superuser: the program runs as the
   // user nobody, to whom the files of the directory are read-only, from a
   // copy that nobody can reach wherever the build tree lies.

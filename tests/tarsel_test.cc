@@ -599,6 +599,29 @@ TEST(TarselMap, LineEndOnTheLastByteOfARead) {
   }
 }
 
+// A map whose line ends fit its layout is taken, whatever ends the lines
+// after the first that fits; and a map from the console input converts
+// the same when the console hands it over in two pieces.
+TEST(TarselMap, LineEndsThatFitAreTakenWhereverTheyStand) {
+  // LF up to the section start, CR after it: a CC3 map that fits.
+  const std::string mixed = WithLineEnds(kCc3Prologue + "&s\r\n", "\n") + kElementA + "\r#\r";
+  const RunResult result = RunTarsel({{"table.txt", kTable}, {"map.txt", mixed}}, "table.txt\nmap.txt\nno\n");
+  EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+  EXPECT_NE(std::string::npos, result.console.find("valid CC3-header found ... and written"));
+
+  const std::string map = "41 console map\rheader again\rp2\rp3\rp4\r&s\r" + kElementA + "\r#\r";
+  const RunResult whole = RunTarsel({{"table.txt", kTable}}, "table.txt\n\n" + map);
+  ASSERT_EQ(0, whole.exitStatus);
+  ProgramRun inPieces{TARSEL_PATH, {{"table.txt", kTable}}, "table.txt\n\n" + map.substr(0, 20), {}, ""};
+  inPieces.alongsideAfter = "valid CC2-header found";
+  inPieces.alongside = [](const std::string&, const std::function<void()>&) {};
+  inPieces.laterInput = map.substr(20);
+  const RunResult pieces = ::Run(inPieces);
+  EXPECT_EQ(0, pieces.exitStatus);
+  EXPECT_BYTES(whole.console, pieces.console);
+  EXPECT_FILES(whole.files, pieces.files);
+}
+
 TEST(TarselMap, HeaderReadAgainFromTheConsoleInput) {
   // With the map read from the console input, reading the header again
   // goes on where the header test stopped, so the next line is taken as the

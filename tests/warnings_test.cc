@@ -94,6 +94,21 @@ TEST(StandardError, WarningsAndAnswersThatRanOutCases) {
        "Vennick: the minimum 70000 is outside -32768 to 32767 and is taken as 4464\n"
        "Vennick: the maximum 80000 is outside -32768 to 32767 and is taken as 14464\n",
        "answers outside 16 bits"},
+      {TARSEL_PATH, {{"table.txt", kTwoCodes + "#\r\n\r\n"}, {"map.txt", Cc3MapWithCodes("2\t3\t4\t5\t6\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0")}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 5 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
+       "code 2 (once), code 3 (once), code 4 (once), code 5 (once), code 6 (once)\n"
+       "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n",
+       "five codes shown, and no others; an empty line after the end line is no line that follows"},
+      {TARSEL_PATH, {{"table.txt", kTwoCodes + "#\r\n"}, {"map.txt", Cc3MapWithCodes("2\t3\t4\t5\t6\t7\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0")}},
+       "table.txt\nmap.txt\nno\n", 0,
+       "Tarsel: MAP-CC2: 6 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
+       "code 2 (once), code 3 (once), code 4 (once), code 5 (once), code 6 (once), and others\n"
+       "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n",
+       "six codes: five shown, and others"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n-40000\n30000\n", 0,
+       "Vennick: the minimum -40000 is outside -32768 to 32767 and is taken as 25536\n",
+       "an answer below 16 bits"},
       {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n10\n40000\n0\n50\n", 0,
        "Vennick: the maximum 40000 is outside -32768 to 32767 and is taken as -25536\n"
        "Vennick: the maximum -25536 is below the minimum 10: both are asked again\n",
@@ -178,6 +193,34 @@ TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
       EXPECT_NE(std::string::npos, result.errors.find(fact)) << Visible(result.errors) << "\nlacks: " << fact;
     }
   }
+}
+
+// With standard error where the console output goes (2>&1), a warning
+// comes after all that the console had shown by then: the wreck summary
+// after the statistics question and the statistics, a range warning after
+// its prompt.
+TEST(StandardError, WarningsComeAfterTheConsoleLinesBeforeThem) {
+  const std::string wrecked = Cc3MapWithCodes("0\t1\t2\t2\t3\t0\t1\t0\t1\t0\t1\t0\t1\t0\t1\t0");
+  ProgramRun tarselRun{TARSEL_PATH, {{"table.txt", kTwoCodes + "#\r\n"}, {"map.txt", wrecked}},
+                       "table.txt\nmap.txt\nyes\n", {}, ""};
+  tarselRun.errorsOnConsole = true;
+  const RunResult tarsel = ::Run(tarselRun);
+  EXPECT_EQ(0, tarsel.exitStatus);
+  const std::string statistics = "statistics (yes/no) ? a (0) - 5 x\r\nb (1) - 6 x\r\n";
+  const std::string summary = Lines(
+      "Tarsel: MAP-CC2: 3 codes lie outside the table's codes 0 to 1 and were written as 84 = wreck: "
+      "code 2 (2 times), code 3 (once)\n"
+      "Tarsel: add entries for these codes to the end of the table, if they are not meant as wrecks\n");
+  EXPECT_TRUE(tarsel.console.ends_with(statistics + summary)) << Visible(tarsel.console);
+
+  ProgramRun vennickRun{VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n70000\n50000\n", {}, ""};
+  vennickRun.errorsOnConsole = true;
+  const RunResult vennick = ::Run(vennickRun);
+  EXPECT_NE(std::string::npos,
+            vennick.console.find(vennick::kAskMinimum +
+                                 Lines("Vennick: the minimum 70000 is outside -32768 to 32767 and is taken as 4464\n") +
+                                 vennick::kAskMaximum))
+      << Visible(vennick.console);
 }
 
 // Every run-time failure's explanation shows the run's own code, the exit
