@@ -621,7 +621,9 @@ TEST(ProtectedOutput, DropBoxFolderCompletesWithOneWarning) {
   for (const Row& row : rows) {
     // Nobody's own folder, and a sticky one of the superuser's.
     const std::pair<mode_t, uid_t> folders[] = {{0333, 65534}, {01733, 0}};
-    for (const auto& [mode, owner] : folders) {
+    for (const auto& folder : folders) {
+      const mode_t mode = folder.first;
+      const uid_t owner = folder.second;
       SCOPED_TRACE(std::string(row.why) + ", mode " + std::to_string(mode));
       ProgramRun run{row.program, row.files, row.answers,
                      [mode, owner](const std::string& directory) {

@@ -134,6 +134,9 @@ Trace ReadTrace(const std::string& log) {
     const size_t equals = line.find("= ", close);
     call.result = equals == std::string::npos ? "" : line.substr(equals + 2);
     call.injected = call.result.find("(INJECTED)") != std::string::npos;
+    // A coverage build writes the program's profile as it ends: none of
+    // the program's own calls come after it.
+    if (call.name == "openat" && call.Path().ends_with(".profraw")) break;
     call.ordinal = ++ordinals[call.name];
     // The program's own code begins by making the pipe that its interrupt
     // handler writes to; all before it is the loader's and the runtime's.
