@@ -44,7 +44,7 @@ int16_t RangeEnd(const CommandLine& line, VennickOption option) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   Explanation why{Cause::NotAWholeNumber, name};
   why.detail = text;
-  if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+  if (text.empty() || stop != end) {
     RefuseUsage(kVennickHelp, why);
   }
   if (error == std::errc::result_out_of_range || value < -32768 || value > 32767) {

@@ -222,7 +222,7 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
       RefuseBeforeAnyWork({Cause::ResultNameTooLong, map});
     }
     for (const MapJob& earlier : jobs) {
-      if (!result.empty() && View(earlier.output) == result) {
+      if (View(earlier.output) == result) {
         Explanation why{Cause::SameMapNameTwice, FileNameOf(map)};
         why.detail = View(earlier.output);
         RefuseBeforeAnyWork(why);

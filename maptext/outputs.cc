@@ -67,9 +67,7 @@ int BeginOutput(Output& output, const ShortText& name, const char* platformName,
   return 0;
 }
 
-void MarkWritten(Output& output) {
-  if (output.state == OutputState::Aside) output.state = OutputState::Written;
-}
+void MarkWritten(Output& output) { output.state = OutputState::Written; }
 
 int FlushOutput(Output& output) {
   const int error = platform::Flush(*output.handle);
@@ -110,11 +108,6 @@ void DropOutputsAside() {
 void MarkLeftEmpty(Output& output) { output.state = OutputState::LeftEmpty; }
 
 void EndOutput(Output& output) { platform::ReleasePlace(output.place); }
-
-bool HasReachedItsPlace(const Output& output) {
-  return output.state == OutputState::InPlace || output.state == OutputState::Synced ||
-         output.state == OutputState::Unsynced || output.state == OutputState::LeftEmpty;
-}
 
 const OutputsOfRun& OutputsBegun() { return outputsOfRun; }
 

@@ -93,9 +93,6 @@ void MarkLeftEmpty(Output& output);
 // Lets go of the place of `output` once it is closed.
 void EndOutput(Output& output);
 
-// Whether `output` has reached its place, in whatever state.
-bool HasReachedItsPlace(const Output& output);
-
 // The outputs begun since the run started (or since ForgetOutputsOfRun),
 // in the order they were begun: `count` of them at `outputs`.
 inline constexpr int kMaxOutputsOfRun = 4;

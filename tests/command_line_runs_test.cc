@@ -56,6 +56,7 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
     std::string report;                  // before the line end
     std::vector<std::string> after;      // lines after the report
     const char* why;
+    std::string warning = "";            // the first line on the error stream, if any
   };
   const Row rows[] = {
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n", {"--table", "table.txt", "map.txt"},
@@ -64,6 +65,15 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
        {"--statistics", "--table", "table.txt", "map.txt"}, "MAP-CC2",
        "map.txt -> MAP-CC2: 2 element lines, no code written as 84 = wreck",
        {"none (0) - 5 empty", "grass (1) - 12 field", "wood (3) - -7 forest"}, "Tarsel, --statistics"},
+      {TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", Cc3Map({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 9}, 1)}},
+       "table.txt\nmap.txt\nno\n", {"--table", "table.txt", "map.txt"}, "MAP-CC2",
+       "map.txt -> MAP-CC2: 1 element line, 1 code written as 84 = wreck", {}, "Tarsel, one line, one wreck",
+       "Tarsel: MAP-CC2: 1 code lies outside the table's codes 0 to 3 and was written as 84 = wreck: code 9 (once)"},
+      {TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", Cc3Map({0, 9}, 2)}}, "table.txt\nmap.txt\nno\n",
+       {"--table", "table.txt", "map.txt"}, "MAP-CC2",
+       "map.txt -> MAP-CC2: 2 element lines, 16 codes written as 84 = wreck", {}, "Tarsel, wrecks",
+       "Tarsel: MAP-CC2: 16 codes lie outside the table's codes 0 to 3 and were written as 84 = wreck: code 9 "
+       "(16 times)"},
       {VENNICK_PATH, {{"map.txt", cc2}}, "map.txt\n0\n100\n", {"--min", "0", "--max", "100", "map.txt"},
        "MAPE-CC2", "map.txt -> MAPE-CC2: 4 lines, elevations 0 - 20 onto 0 - 100", {}, "Vennick, CC2"},
       {VENNICK_PATH, {{"map.txt", cc3}}, "map.txt\n-5\n5\n", {"--min=-5", "--max=5", "map.txt"},
@@ -72,6 +82,9 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
       {VENNICK_PATH, {{"map.txt", oldEditor}}, "map.txt\n10\n20\n", {"--min", "10", "--max", "20", "map.txt"},
        "MAPE-CC2", "map.txt -> MAPE-CC2: 2 lines, elevations 4 - 4 onto 10 - 20", {},
        "Vennick, old-editor CC2"},
+      {VENNICK_PATH, {{"map.txt", "10\n"}}, "map.txt\n0\n5\n", {"--min", "0", "--max", "5", "map.txt"},
+       "NEWE-CC3.txt", "map.txt -> NEWE-CC3.txt: 1 line, elevations -1 - -1 onto 0 - 5", {},
+       "Vennick, a map of its header alone"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -83,7 +96,11 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
     std::string expected = row.report + LineEnd();
     for (const std::string& line : row.after) expected += line + LineEnd();
     EXPECT_BYTES(expected, result.console);
-    EXPECT_EQ("", result.errors);
+    if (row.warning.empty()) {
+      EXPECT_EQ("", result.errors);
+    } else {
+      EXPECT_EQ(0u, result.errors.find(row.warning + LineEnd())) << Visible(result.errors);
+    }
     // --output names the result; the map's own result is the same.
     std::vector<std::string> named = row.arguments;
     named.insert(named.end() - 1, {"--output", "result.txt"});
@@ -119,6 +136,10 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
        "two maps without --into"},
       {TARSEL_PATH, {"--statistics", "map.txt"}, "--table TABLE is missing", true, "no table"},
       {TARSEL_PATH, {"--table", "table.txt"}, "no map is named", true, "no map"},
+      {TARSEL_PATH, {"--table", "table.txt", ""}, "an empty name names no map", true, "an empty name"},
+      {TARSEL_PATH, {"--draft-table"}, "no map is named", true, "a draft of no map"},
+      {TARSEL_PATH, {"--draft-table", "map.txt", ""}, "an empty name names no map", true,
+       "a draft with an empty name"},
       {TARSEL_PATH, {"--draft-table", "--table", "table.txt", "map.txt"},
        "--draft-table and --table cannot be given together", true, "a draft with a table"},
       {TARSEL_PATH, {"--version", "map.txt"}, "--version and other arguments cannot be given together", true,
@@ -135,6 +156,9 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
        true, "below 16 bits"},
       {VENNICK_PATH, {"--min", "$FF", "--max", "300", "map.txt"}, "--min $FF: not a whole number", true,
        "only decimal numbers"},
+      {VENNICK_PATH, {"--min", "12x", "--max", "300", "map.txt"}, "--min 12x: not a whole number", true,
+       "a number with more after it"},
+      {VENNICK_PATH, {"--min", "0", "--max=", "map.txt"}, "--max : not a whole number", true, "an empty value"},
       {VENNICK_PATH, {"--min", "10", "--max", "5", "map.txt"}, "the minimum 10 is above the maximum 5", true,
        "the minimum above the maximum"},
       {VENNICK_PATH, {"--max", "5", "map.txt"}, "--min is missing", true, "no minimum"},
@@ -203,6 +227,46 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
   ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
 }
 
+// Of two maps that fail, the first gives the status, whichever fails
+// first; a folder named with its separator takes the map names as they
+// are; a result name that a file system cannot hold is refused at once.
+TEST(CommandLine, TheFirstFailingMapGivesTheStatus) {
+  const Files files = {{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}, {"broken.txt", "10 x\r\n"}};
+  const Prepare folder = [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); };
+  struct Row {
+    std::vector<std::string> maps;
+    int status;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{"missing.txt", "map.txt", "broken.txt"}, 2, "a missing map first: status 2"},
+      {{"broken.txt", "map.txt", "missing.txt"}, 1, "a map that is no map first: status 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::vector<std::string> arguments = {"--table", "table.txt", "--into", "out/"};
+    arguments.insert(arguments.end(), row.maps.begin(), row.maps.end());
+    const RunResult result = RunArguments(TARSEL_PATH, files, arguments, folder);
+    EXPECT_EQ(row.status, result.exitStatus);
+    EXPECT_BYTES("map.txt -> out/map.txt: 2 element lines, no code written as 84 = wreck" + LineEnd(),
+                 result.console);
+    EXPECT_NE(std::string::npos, result.errors.find("missing.txt: no such file")) << Visible(result.errors);
+    EXPECT_NE(std::string::npos, result.errors.find("no out/broken.txt was made")) << Visible(result.errors);
+    EXPECT_FILES(tarsel::With(files, "out", "<directory>"), result.files);
+  }
+  const std::string longFolder(250, 'd');
+  const RunResult tooLong =
+      RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", longFolder, "map.txt"},
+                   [&longFolder](const std::string& directory) {
+                     std::filesystem::create_directory(directory + "/" + longFolder);
+                   });
+  EXPECT_EQ(2, tooLong.exitStatus);
+  EXPECT_EQ("", tooLong.console);
+  ExpectExplained(tooLong, {"map.txt: the name of the result is longer than 255 characters; nothing was read or "
+                            "written"});
+  EXPECT_FILES(tarsel::With(files, longFolder, "<directory>"), tooLong.files);
+}
+
 // A draft of the table covers every code the maps use, each translated to
 // itself: Tarsel loads it without a word, and a conversion through it
 // writes no wreck and keeps every code. Codes that no table can hold come
@@ -244,6 +308,24 @@ TEST(CommandLine, DraftTableLoadsAndTranslatesEveryCodeToItself) {
     const bool untranslatable = name == "second.txt";
     EXPECT_EQ(untranslatable, converted.console.find("translated to 84 = wreck") != std::string::npos);
   }
+  // The title names as many maps as fit 200 characters; a code met once
+  // is counted "once", on either side of the end line.
+  Files many;
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    names.push_back("a map of the long campaign, part " + std::to_string(i) + ".txt");
+    many[names.back()] = i == 0 ? Cc3Map({5, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1) : Cc3Map({0}, 1);
+  }
+  std::vector<std::string> arguments = {"--draft-table"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const RunResult titled = RunArguments(TARSEL_PATH, many, arguments);
+  ASSERT_EQ(0, titled.exitStatus) << Visible(titled.errors);
+  const std::string title = titled.console.substr(0, titled.console.find("\r\n"));
+  EXPECT_EQ("draft translation table for " + names[0] + ", " + names[1] + ", " + names[2] + ", " + names[3] +
+                ", and 4 more",
+            title);
+  EXPECT_NE(std::string::npos, titled.console.find("\r\nin use\t5\t5\tonce\r\n#\r\n")) << Visible(titled.console);
+  EXPECT_NE(std::string::npos, titled.console.find("\r\n-2\tonce\r\n")) << Visible(titled.console);
   // A map that is not a map is refused as in the dialogue; no table is written.
   const RunResult refused = RunArguments(TARSEL_PATH, tarsel::With(maps, "bad.txt", "no header\r\n"),
                                          {"--draft-table", "first.txt", "bad.txt"});
