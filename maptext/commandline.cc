@@ -213,7 +213,8 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
     if (line.Has(output)) result = line.Value(output);
     if (line.Has(into)) {
       result = std::string(line.Value(into));
-      if (!result.empty() && result.back() != '/' && result.back() != platform::FolderSeparator()) {
+      // Not empty: an empty name is no folder.
+      if (result.back() != '/' && result.back() != platform::FolderSeparator()) {
         result += platform::FolderSeparator();
       }
       result += FileNameOf(map);

@@ -121,12 +121,9 @@ int ElevationCount(MapFormat format) { return LastElevationField(format) - kFirs
 
 // Copies the `size` characters at `from` to `out` in pieces of 16, the
 // last one overlapping the piece before: a few characters of a line are
-// copied faster so than by a copy of any length.
+// copied faster so than by a copy of any length. `size` is 16 or more:
+// 17 fields and the TABs between them.
 inline void CopyShort(char* out, const char* from, size_t size) {
-  if (size < 16) {
-    if (size > 0) std::memcpy(out, from, size);
-    return;
-  }
   for (size_t at = 0; at + 16 < size; at += 16) std::memcpy(out + at, from + at, 16);
   std::memcpy(out + size - 16, from + size - 16, 16);
 }

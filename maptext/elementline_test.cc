@@ -107,6 +107,7 @@ TEST(TakeElementCodes, Cases) {
       {"AB1\t1\0" "3"s + fifteen, "AB1", 13, "", "a NUL inside"},
       {"AB1\t12 " + fifteen, "AB1", 12, "", "a blank ends no field"},
       {"AB1\t12", "AB1", 12, "", "the last field, the codes after it missing"},
+      {"AB1\t12" + fifteen.substr(0, fifteen.rfind('\t') + 1), "AB1", 12, "", "a TAB ends the line before code 17"},
       {"A\t12", "A", 12, "", "a line shorter than a word"},
       {"AB1\t", "AB1", 0, "", "no further field"},
       {"\t\t\t\t\t\t\t\t\t\t", "", 0, "", "only separators"},

@@ -208,4 +208,37 @@ TEST(ClosedStandardStreams, Cases) {
   }
 }
 
+// An error stream that takes nothing (2>/dev/full) changes nothing else:
+// the console, the status and the files are those of a run whose error
+// stream takes all, and the run ends.
+TEST(ErrorStreamThatTakesNothing, ChangesNothingElse) {
+  struct Row {
+    const char* program;
+    Files files;
+    std::string answers;
+    std::vector<std::string> arguments;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmissing.txt\nno\n", {}, "Tarsel, a map that is missing"},
+      {TARSEL_PATH, tarsel::kTableAndMap, "", {"--table", "table.txt", "--tabel", "map.txt"},
+       "Tarsel, a command line refused with its usage"},
+      {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n-40000\n10\n", {},
+       "Vennick, a warning in a run that completes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ProgramRun run{row.program, row.files, row.answers, {}, ""};
+    run.arguments = row.arguments;
+    run.timeLimit = std::chrono::seconds(10);
+    const RunResult told = ::Run(run);
+    ASSERT_NE("", told.errors);
+    run.errorsTo = "/dev/full";
+    const RunResult untold = ::Run(run);
+    EXPECT_EQ(told.exitStatus, untold.exitStatus);
+    EXPECT_BYTES(told.console, untold.console);
+    EXPECT_FILES(told.files, untold.files);
+  }
+}
+
 }  // namespace

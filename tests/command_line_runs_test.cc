@@ -146,6 +146,8 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
        "--version among other arguments"},
       {TARSEL_PATH, {"--table", "table.txt", "--into", "nowhere", "map.txt"},
        "nowhere: no such folder; nothing was read or written", false, "a folder that does not exist"},
+      {TARSEL_PATH, {"--table", "missing.txt", "map.txt"}, "missing.txt: no such file (failure 002)", false,
+       "a table that does not exist"},
       {TARSEL_PATH, {"--table", "table.txt", "--output", "map.txt", "map.txt"},
        "map.txt: the result would replace the input map.txt", false, "the result over its map"},
       {TARSEL_PATH, {"--table", "table.txt", "--output", "table.txt", "map.txt"},
@@ -225,6 +227,31 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
                    folder);
   EXPECT_EQ(2, twice.exitStatus);
   ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
+}
+
+// Vennick's maps into a folder, each of its own range: each result is the
+// one the dialogue gives of its map, whatever the map before it held.
+TEST(CommandLine, VennickRescalesEachMapOfManyOnItsOwn) {
+  const std::string low = vennick::Cc2Map({"0", "10", "20"});
+  const std::string high = vennick::Cc2Map({"0", "300", "10"});
+  std::string lowAlone, highAlone;
+  for (const auto& [map, result] : {std::pair{&low, &lowAlone}, std::pair{&high, &highAlone}}) {
+    const RunResult alone = ::Run(ProgramRun{VENNICK_PATH, {{"map.txt", *map}}, "map.txt\n-50\n50\n", {}, ""});
+    ASSERT_EQ(0, alone.exitStatus);
+    *result = alone.files.at("MAPE-CC2");
+  }
+  std::string lowResult, highResult;
+  ProgramRun run{VENNICK_PATH, {{"low.txt", low}, {"high.txt", high}}, "",
+                 [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); }, ""};
+  run.arguments = {"--min", "-50", "--max", "50", "--into", "out", "low.txt", "high.txt"};
+  run.examine = [&](const std::string& directory) {
+    lowResult = ReadWhole(directory + "/out/low.txt");
+    highResult = ReadWhole(directory + "/out/high.txt");
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+  EXPECT_BYTES(lowAlone, lowResult);
+  EXPECT_BYTES(highAlone, highResult);
 }
 
 // Of two maps that fail, the first gives the status, whichever fails

@@ -219,7 +219,9 @@ RunResult RunOnce(const ProgramRun& run) {
     consoleFd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
   const size_t filler = run.consoleFullFromStart ? FillPipe(consolePipe[1]) : 0;
-  const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int errorsFd = run.errorsTo.empty()
+                           ? open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                           : open(run.errorsTo.c_str(), O_WRONLY | O_CLOEXEC);
   const pid_t child = fork();
   if (child == 0) {
     // A group of its own, so that a stop ends whatever the program started.

@@ -61,6 +61,9 @@ struct ProgramRun {
   // The standard descriptors (0, 1, 2) that the program starts without:
   // closed in the child before it runs.
   std::vector<int> closedStreams = {};
+  // When not empty: the error stream is this file, such as /dev/full, which
+  // takes nothing; `errors` is then empty.
+  std::string errorsTo = {};
   // Signals that the program starts with ignored, as after `nohup`; every
   // other signal starts with its default action, whatever the test runner
   // had.
