@@ -114,4 +114,43 @@ TEST_F(PlatformTest, CauseOfCases) {
   }
 }
 
+// A scratch name is the stem, ".", the digits of a process, "-", the
+// digits of an attempt and ".part", and nothing else: a user's file next
+// to an output is never taken for a leftover scratch file and removed.
+TEST(ScratchNames, OnlyTheExactFormIsAScratchName) {
+  const struct Row {
+    const char* entry;
+    bool scratch;
+    const char* why;
+  } rows[] = {
+      {"MAP-CC2.412-0.part", true, "the form"},
+      {"MAP-CC2.412-17.part", true, "a later attempt"},
+      {"MAP-CC2.412-0.part.bak", false, "more after .part"},
+      {"MAP-CC2.412-0.par", false, ".part cut short"},
+      {"MAP-CC2.412-0.txt", false, "another ending"},
+      {"MAP-CC2.-0.part", false, "no process"},
+      {"MAP-CC2.412-.part", false, "no attempt"},
+      {"MAP-CC2.412.part", false, "no attempt after a \"-\""},
+      {"MAP-CC2x412-0.part", false, "no \".\" after the stem"},
+      {"MAP-CC3.412-0.part", false, "another stem"},
+      {"MAP-CC2", false, "the output itself"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.scratch, IsScratchNameOf(row.entry, "MAP-CC2", 7));
+  }
+}
+
+// The stem of a scratch name is the output's path, its last part cut to
+// 200 characters, so that the scratch name stays a name a folder takes.
+TEST(ScratchNames, TheStemKeepsTheFolderAndCutsALongLastPart) {
+  const std::string longName(300, 'm');
+  EXPECT_EQ(7, ScratchStemLength("MAP-CC2", '/'));
+  EXPECT_EQ(200, ScratchStemLength(longName.c_str(), '/'));
+  EXPECT_EQ(4 + 200, ScratchStemLength(("out/" + longName).c_str(), '/'));
+  EXPECT_EQ(4 + 200, ScratchStemLength(("out\\" + longName).c_str(), '\\'));
+  EXPECT_EQ(4 + 200, ScratchStemLength(("out/" + longName).c_str(), '\\')) << "'/' ends a folder on Windows too";
+  EXPECT_EQ(300 + 1 + 200, ScratchStemLength((longName + "/" + longName).c_str(), '/'));
+}
+
 }  // namespace

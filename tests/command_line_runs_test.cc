@@ -229,6 +229,51 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
   ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
 }
 
+// The walk to the place of a result that --output names: "." steps
+// nowhere, a name that ends at a folder is refused as a folder, links in
+// a circle are refused once they have led 40 times.
+TEST(CommandLine, ResultNamesThatEndAtAFolderOrGoRound) {
+  if (RunsUnderWine()) GTEST_SKIP() << "the walk through folders and links is the POSIX programs'";
+  const Prepare folders = [](const std::string& directory) {
+    std::filesystem::create_directory(directory + "/sub");
+    std::filesystem::create_symlink("round-b", directory + "/round-a");
+    std::filesystem::create_symlink("round-a", directory + "/round-b");
+  };
+  const std::string result = tarsel::RunTarsel(tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n").files.at("MAP-CC2");
+  const Files before = tarsel::With(tarsel::With(tarsel::With(tarsel::kTableAndMap, "sub", "<directory>"), "round-a",
+                                                 "-> round-b"),
+                                    "round-b", "-> round-a");
+  struct Row {
+    std::string output;
+    int status;
+    std::string said;  // on the error stream, after the program's name; empty for none
+    Files left;
+    const char* why;
+  };
+  const std::string folder = "is a folder, not a file (failure 005)";
+  const Row rows[] = {
+      {"./result.txt", 0, "", tarsel::With(before, "result.txt", result), "\".\" steps nowhere"},
+      {"..", 5, "..: " + folder, before, "\"..\" names a folder"},
+      {"sub/", 5, "sub/: " + folder, before, "a name that ends in \"/\""},
+      {"sub/.", 5, "sub/.: " + folder, before, "a name that ends in \".\""},
+      {"round-a", 40, "round-a: too many links in a row, or links that lead in a circle (failure 040)", before,
+       "links in a circle"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult run =
+        RunArguments(TARSEL_PATH, tarsel::kTableAndMap, {"--table", "table.txt", "--output", row.output, "map.txt"},
+                     folders);
+    EXPECT_EQ(row.status, run.exitStatus);
+    if (row.said.empty()) {
+      EXPECT_EQ("", run.errors);
+    } else {
+      EXPECT_EQ(0u, run.errors.find("Tarsel: " + row.said + "\n")) << Visible(run.errors);
+    }
+    EXPECT_FILES(row.left, run.files);
+  }
+}
+
 // Vennick's maps into a folder, each of its own range: each result is the
 // one the dialogue gives of its map, whatever the map before it held.
 TEST(CommandLine, VennickRescalesEachMapOfManyOnItsOwn) {
