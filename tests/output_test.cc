@@ -489,6 +489,19 @@ TEST(ProtectedOutput, EveryLinkOfTheWayIsJudgedAndFollowedWhereItLeads) {
          ASSERT_EQ(0, symlink("st/file", (directory + "/MAP-CC2").c_str()));
        },
        5, "belongs to the user nobody, in a folder that others may write; only its owner may replace it", ""},
+      {"a link of an owner without a name, by number", true,
+       [](const std::string& directory) {
+         ASSERT_EQ(0, symlink("victim", (directory + "/MAP-CC2").c_str()));
+         ASSERT_EQ(0, lchown((directory + "/MAP-CC2").c_str(), 4242, 4242));
+         WriteWhole(directory + "/victim", kEarlier);
+       },
+       5, "the link MAP-CC2 on the way to it belongs to the user 4242; it is not followed", ""},
+      {"links whose targets make the path longer than a path may be", false,
+       [](const std::string& directory) {
+         ASSERT_EQ(0, symlink(("step/" + std::string(3000, 'a')).c_str(), (directory + "/MAP-CC2").c_str()));
+         ASSERT_EQ(0, symlink(std::string(2000, 'b').c_str(), (directory + "/step").c_str()));
+       },
+       36, "the name is too long (failure 036)", ""},
       {"a link into a folder that does not exist", false, MakeSymbolicLink("nowhere/x", "MAP-CC2"), 2,
        "is a link to nowhere/x, and that file's folder does not exist (failure 002)", ""},
       {"a link through a file", false,
