@@ -2,11 +2,17 @@
 // error numbers mean (failure codes and causes), and where an output goes.
 #include "maptext/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -151,6 +157,48 @@ TEST(ScratchNames, TheStemKeepsTheFolderAndCutsALongLastPart) {
   EXPECT_EQ(4 + 200, ScratchStemLength(("out\\" + longName).c_str(), '\\'));
   EXPECT_EQ(4 + 200, ScratchStemLength(("out/" + longName).c_str(), '\\')) << "'/' ends a folder on Windows too";
   EXPECT_EQ(300 + 1 + 200, ScratchStemLength((longName + "/" + longName).c_str(), '/'));
+}
+
+// On the way out a console that drains slowly takes what it has room for
+// at once: a pipe with room for one page gets a page of a longer output
+// and then nothing, and the write never waits for the rest.
+TEST(WriteWithoutWaiting, TakesAPageWhereAPageHasRoom) {
+  if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "a pipe's pages are of 4096 bytes here";
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  const std::vector<unsigned char> page(4096, 'p');
+  ASSERT_EQ(0, fcntl(ends[1], F_SETFL, O_NONBLOCK));
+  while (write(ends[1], page.data(), page.size()) > 0) {
+  }
+  ASSERT_EQ(EAGAIN, errno);
+  ASSERT_EQ(0, fcntl(ends[1], F_SETFL, 0)) << "a console is written waiting";
+  std::vector<unsigned char> taken(page.size());
+  ASSERT_EQ(static_cast<ssize_t>(taken.size()), read(ends[0], taken.data(), taken.size()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::vector<unsigned char> pending(3 * page.size(), 'o');
+    int first = 0;
+    int second = 0;
+    const int error = platform::WriteWithoutWaiting(ends[1], pending.data(), static_cast<int>(pending.size()), first);
+    const int again = platform::WriteWithoutWaiting(ends[1], pending.data(), static_cast<int>(pending.size()), second);
+    _exit(error == 0 && again == 0 && first == 4096 && second == 0 ? 0 : 1);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the write waited for room";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not one page, then nothing";
+  }
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace
