@@ -155,6 +155,7 @@ TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
     int exitStatus;
     std::vector<std::string> facts;  // that the error stream names
     const char* why;
+    bool posixOnly = false;
   };
   const std::string csv = "the table looks saved as CSV";
   const std::string unicode = "saved as Unicode (UTF-16)";
@@ -183,7 +184,10 @@ TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n map.txt\nno\n", 2,
        {"\" map.txt\": no such file", "the name begins or ends with a blank"}, "a blank before a name"},
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n   \nno\n", 2,
-       {"\"   \": no such file", "the name begins or ends with a blank"}, "a name of blanks alone"},
+       {"\"   \": no such file", "the name begins or ends with a blank"}, "a name of blanks alone",
+       // Windows drops the blanks at the end of a name, and what is left
+       // is no name at all: its own failure 003.
+       true},
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n'map.txt\nno\n", 2,
        {"'map.txt: no such file", "check the name"}, "a quote that is not closed is part of the name"},
       {VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}}, "map.txt\n0\n" + std::string(70, '7') + "\n", 106,
@@ -193,6 +197,7 @@ TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
+    if (row.posixOnly && RunsUnderWine()) continue;
     ProgramRun run{row.program, row.files, row.answers, {}, ""};
     if (row.answers.empty()) run.inputFile = "answers.txt";
     const RunResult result = ::Run(run);
