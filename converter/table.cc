@@ -228,6 +228,16 @@ void ForgetUsage() {
   for (TranslationEntry& entry : translationTable.entries) entry.used = 0;
 }
 
+namespace {
+
+// How often a code is met: "never", "once", "N times".
+std::string TimesMet(uint32_t count) {
+  if (count == 0) return "never";
+  return count == 1 ? "once" : std::to_string(count) + " times";
+}
+
+}  // namespace
+
 void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts) {
   constexpr std::string_view kLineEnd = "\r\n";
   // The title names the maps, as many as fit a line that the loader shows.
@@ -251,8 +261,7 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
   for (int code = 0; code <= highest; ++code) {
     const uint32_t count = counts.counts[code];
     const std::string number = std::to_string(code);
-    const std::string often = count == 0 ? "never" : count == 1 ? "once" : std::to_string(count) + " times";
-    WriteReport((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + often);
+    WriteReport((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + TimesMet(count));
     WriteReport(kLineEnd);
   }
   WriteReport("#");
@@ -268,7 +277,7 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
       heading = true;
     }
     const uint32_t count = counts.counts[bits];
-    WriteReport(std::to_string(code) + "\t" + (count == 1 ? "once" : std::to_string(count) + " times"));
+    WriteReport(std::to_string(code) + "\t" + TimesMet(count));
     WriteReport(kLineEnd);
   }
 }

@@ -59,13 +59,10 @@ std::string ConversionReport(const MapJob& job, std::string_view output) {
                                 .detail = kTarselOptions[other].name});
     }
   }
-  if (line.maps.empty()) RefuseUsage(kTarselHelp, {Cause::NoMapGiven, {}});
+  RefuseWithoutMaps(line, kTarselHelp);
   HideDialogueForCommandLine();
   static CodeCounts counts;
-  for (const std::string& map : line.maps) {
-    if (map.empty()) RefuseUsage(kTarselHelp, {Cause::EmptyMapName, {}});
-    CountCodesOfMap(NameOfArgument(map), counts);
-  }
+  for (const std::string& map : line.maps) CountCodesOfMap(NameOfArgument(map), counts);
   WriteDraftTable(line.maps, counts);
   EndProgram();
 }

@@ -186,16 +186,20 @@ FileName NameOfArgument(std::string_view argument) {
   return name;
 }
 
+void RefuseWithoutMaps(const CommandLine& line, const ProgramHelp& program) {
+  if (line.maps.empty()) RefuseUsage(program, {Cause::NoMapGiven, {}});
+  for (const std::string& map : line.maps) {
+    if (map.empty()) RefuseUsage(program, {Cause::EmptyMapName, {}});
+  }
+}
+
 std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
                            std::span<const std::string_view> fixedOutputs,
                            std::span<const std::string_view> otherInputs) {
   const size_t output = OptionIndex(program, "--output");
   const size_t into = OptionIndex(program, "--into");
   const size_t maps = line.maps.size();
-  if (maps == 0) RefuseUsage(program, {Cause::NoMapGiven, {}});
-  for (const std::string& map : line.maps) {
-    if (map.empty()) RefuseUsage(program, {Cause::EmptyMapName, {}});
-  }
+  RefuseWithoutMaps(line, program);
   if (line.Has(output) && line.Has(into)) {
     RefuseUsage(program, {.cause = Cause::OptionsTogether, .subject = "--output", .detail = "--into"});
   }

@@ -80,6 +80,10 @@ size_t OptionIndex(const ProgramHelp& program, std::string_view name);
 // any quotes, so it is not tried without them.
 FileName NameOfArgument(std::string_view argument);
 
+// Refuses with the usage and status 2 a command line that names no map,
+// or a map by an empty name.
+void RefuseWithoutMaps(const CommandLine& line, const ProgramHelp& program);
+
 // One map of a run of the command line, and where its result goes: the
 // name `output`, or the dialogue's fixed name when it is empty.
 struct MapJob {

@@ -149,11 +149,7 @@ void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();
 }
 
-void EndProgram() {
-  WriteOut(consoleOutput);
-  DropOutputsAside();
-  platform::Exit(kExitNormal);
-}
+void EndProgram() { EndRun(kExitNormal); }
 
 void EndCommandLineAnswer() {
   platform::SkipClosingLine();

@@ -54,11 +54,16 @@ void OwnerNameOf(uid_t owner, char (&name)[kOwnerNameSize]) {
   }
 }
 
+// Refuses the entry in `place.path` for `refusal`, before any work.
+int RefusePlace(OutputPlace& place, PlaceRefusal refusal) {
+  place.refusal = refusal;
+  return EACCES;
+}
+
 // Refuses the entry in `place.path` of the user `owner` for `refusal`.
 int RefusePlace(OutputPlace& place, PlaceRefusal refusal, uid_t owner) {
-  place.refusal = refusal;
   OwnerNameOf(owner, place.ownerName);
-  return EACCES;
+  return RefusePlace(place, refusal);
 }
 
 // The last part of the path of `place`: the name of its file in its folder.
@@ -280,21 +285,18 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   // A folder that lets no entry be moved out of it would keep the scratch
   // file for ever.
   if (MarkedUnchangeable(folder, "")) {
-    place.refusal = PlaceRefusal::FolderMarked;
-    return EACCES;
+    return RefusePlace(place, PlaceRefusal::FolderMarked);
   }
   if (!place.exists) return 0;
   if (const int refusal = RefusalOf(status)) return refusal;
   if (MountedOver(folder, leaf, status, folderStatus)) {
-    place.refusal = PlaceRefusal::MountPoint;
-    return EACCES;
+    return RefusePlace(place, PlaceRefusal::MountPoint);
   }
   if (!MayTakeThePlaceOf(status.st_uid, folderStatus)) {
     return RefusePlace(place, PlaceRefusal::OthersFile, status.st_uid);
   }
   if (MarkedUnchangeable(folder, leaf)) {
-    place.refusal = PlaceRefusal::Unchangeable;
-    return EACCES;
+    return RefusePlace(place, PlaceRefusal::Unchangeable);
   }
   // The result would take the place of a file that the user keeps from
   // being written.

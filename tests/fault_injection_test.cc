@@ -172,6 +172,11 @@ const Scenario kScenarios[] = {
      "NEWE-CC3.txt\n-5\n5\n", "NEWE-CC3.txt"},
 };
 
+// The traced run of `scenario` as it goes without a fault.
+Baseline BaselineOf(const Scenario& scenario, const LogDirectory& logs) {
+  return RecordBaseline({scenario.program, scenario.files, scenario.input, {}, ""}, scenario.output, logs);
+}
+
 class EveryCallFails : public testing::TestWithParam<size_t> {};
 
 TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
@@ -179,8 +184,7 @@ TEST_P(EveryCallFails, EndsWithItsFailureLineAndLosesNothing) {
   const Scenario& scenario = kScenarios[GetParam()];
   SCOPED_TRACE(scenario.why);
   LogDirectory logs;
-  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  const Baseline baseline = BaselineOf(scenario, logs);
   ASSERT_EQ(0, baseline.result.exitStatus) << Visible(baseline.result.console);
   ASSERT_EQ(std::string::npos, baseline.result.console.find("Runtime error"));
 
@@ -269,8 +273,7 @@ TEST_P(EveryCallInterrupted, EndsWith255AndLosesNothing) {
   const Scenario& scenario = kScenarios[GetParam()];
   SCOPED_TRACE(scenario.why);
   LogDirectory logs;
-  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  const Baseline baseline = BaselineOf(scenario, logs);
   ASSERT_EQ(0, baseline.result.exitStatus);
 
   int interrupts = 0;
@@ -318,8 +321,7 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
     SCOPED_TRACE(scenario.why);
     ++checked;
     LogDirectory logs;
-    const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-    const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+    const Baseline baseline = BaselineOf(scenario, logs);
     ASSERT_EQ(0, baseline.result.exitStatus);
     const std::vector<TracedCall>& calls = baseline.trace.calls;
     // The scratch file is the one file created as new (O_EXCL).
@@ -379,8 +381,7 @@ TEST(FolderSync, CannotSyncWarnsAndAFailedSyncSaysTheResultIsNotYetSafe) {
   REQUIRE_TRACER();
   const Scenario& scenario = kScenarios[0];
   LogDirectory logs;
-  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  const Baseline baseline = BaselineOf(scenario, logs);
   ASSERT_EQ(0, baseline.result.exitStatus);
   const std::vector<TracedCall>& calls = baseline.trace.calls;
   // The folder opened after the move, and its sync.
@@ -421,8 +422,7 @@ TEST(WriteWithoutProgress, FailsWith101) {
   REQUIRE_TRACER();
   const Scenario& scenario = kScenarios[0];
   LogDirectory logs;
-  const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-  const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+  const Baseline baseline = BaselineOf(scenario, logs);
   ASSERT_EQ(0, baseline.result.exitStatus);
   const std::vector<TracedCall>& calls = baseline.trace.calls;
   int scratch = -1;
@@ -451,8 +451,7 @@ TEST(EachInput, IsOpenedOnce) {
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.why);
     LogDirectory logs;
-    const ProgramRun plain{scenario.program, scenario.files, scenario.input, {}, ""};
-    const Baseline baseline = RecordBaseline(plain, scenario.output, logs);
+    const Baseline baseline = BaselineOf(scenario, logs);
     ASSERT_EQ(0, baseline.result.exitStatus);
     std::map<std::string, int> openings;
     int rewinds = 0;
