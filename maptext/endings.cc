@@ -56,6 +56,9 @@ Cause OutputCause(Output& output, int error, FailureSite site, Explanation& why)
       why.detail = place.path;
       why.owner = place.ownerName;
       return Cause::OthersLink;
+    case PlaceRefusal::LinkInSharedFolder:
+      why.detail = place.path;
+      return Cause::LinkInSharedFolder;
     case PlaceRefusal::OthersFile: why.owner = place.ownerName; return Cause::OthersFile;
     case PlaceRefusal::Unchangeable: return Cause::Unchangeable;
     case PlaceRefusal::FolderMarked: return Cause::FolderMarked;

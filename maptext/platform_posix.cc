@@ -36,10 +36,17 @@ int RefusalOf(const struct stat& status) {
 // How a folder on the way to an output is held: for its entries only,
 // where the system allows, so that a folder the user may write but not
 // read (a drop box) can be held too. A link is never opened as a folder.
+// Each entry of the way is opened as itself, never followed, so that what
+// is checked of it (its kind, its owner) and what is used of it (a link's
+// target, a folder's entries) come from one descriptor: nobody can swap
+// another entry in between.
 #ifdef O_PATH
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kEntryFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+constexpr bool kEntriesHeld = true;
 #else
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr bool kEntriesHeld = false;
 #endif
 
 // The name of the user `owner`, or its number, into `name`.
@@ -149,15 +156,53 @@ int EnterFolder(Walk& walk, const char* name) {
   return 0;
 }
 
-// Puts the target of the link `name`, which stands in `place.path` from
-// `walk.at` to `end`, in its place there, and goes on from where it
-// begins: from the top for a target that begins with "/".
-int FollowLink(Walk& walk, const char* name, size_t end) {
+// Opens the entry `name` of `folder` as itself into `entry`, with its
+// status. Where the system cannot hold an entry without following it,
+// `entry` stays -1 and the status is read by name.
+int OpenEntry(int folder, const char* name, int& entry, struct stat& status) {
+  entry = -1;
+  if constexpr (kEntriesHeld) {
+#ifdef O_PATH
+    entry = Retrying([&] { return openat(folder, name, kEntryFlags); });
+#endif
+    if (entry < 0) return errno;
+    if (fstat(entry, &status) == 0) return 0;
+    const int error = errno;
+    close(entry);
+    entry = -1;
+    return error;
+  }
+  return ErrorOf(fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW));
+}
+
+// Whether somebody else may rename the entries of `folder`: then a link
+// read by its name may have been swapped since its owner was read.
+bool OthersMayRenameIn(int folder) {
+  struct stat status;
+  if (fstat(folder, &status) != 0) return true;
+  if ((status.st_mode & S_ISVTX) != 0) return false;
+  return status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Why the link `name` of `folder`, whose status is `status`, may not be
+// followed, or PlaceRefusal::None.
+PlaceRefusal RefusalOfLink(int folder, const struct stat& status) {
+  if (!MayFollowLinkOf(status.st_uid)) return PlaceRefusal::OthersLink;
+  if (!kEntriesHeld && OthersMayRenameIn(folder)) return PlaceRefusal::LinkInSharedFolder;
+  return PlaceRefusal::None;
+}
+
+// Puts the target of the link `name`, held as `entry` where the system
+// allows, which stands in `place.path` from `walk.at` to `end`, in its
+// place there, and goes on from where it begins: from the top for a target
+// that begins with "/".
+int FollowLink(Walk& walk, int entry, const char* name, size_t end) {
   char (&path)[kPlacePathSize] = walk.place.path;
   if (++walk.hops > 40) return ELOOP;
   char target[kPlacePathSize];
   const ssize_t length =
-      readlinkat(static_cast<int>(walk.place.folder), name, target, sizeof target - 1);
+      entry >= 0 ? readlinkat(entry, "", target, sizeof target - 1)
+                 : readlinkat(static_cast<int>(walk.place.folder), name, target, sizeof target - 1);
   if (length < 0) return errno;
   const size_t kept = target[0] == '/' ? 0 : walk.at;
   const size_t rest = std::strlen(path + end);
@@ -172,6 +217,40 @@ int FollowLink(Walk& walk, const char* name, size_t end) {
     walk.place.folder = top;
   }
   return 0;
+}
+
+// The next step of a walk from the entry `name`, opened as `entry` (or -1)
+// with its status `status`: a link followed, a folder entered, or the end.
+// Takes `entry` over.
+int StepFrom(Walk& walk, int entry, const char* name, size_t end, const struct stat& status,
+             bool& arrived) {
+  OutputPlace& place = walk.place;
+  const int folder = static_cast<int>(place.folder);
+  int error = 0;
+  if (S_ISLNK(status.st_mode)) {
+    if (const PlaceRefusal refusal = RefusalOfLink(folder, status); refusal != PlaceRefusal::None) {
+      place.path[end] = '\0';
+      error = RefusePlace(place, refusal, status.st_uid);
+    } else {
+      error = FollowLink(walk, entry, name, end);
+    }
+  } else if (place.path[end] == '\0') {
+    place.exists = true;
+    arrived = true;
+  } else if (!S_ISDIR(status.st_mode)) {
+    error = ENOTDIR;
+  } else if (entry >= 0) {
+    // The folder checked is the folder held.
+    close(folder);
+    place.folder = entry;
+    walk.at = end;
+    return 0;
+  } else {
+    error = EnterFolder(walk, name);
+    walk.at = end;
+  }
+  if (entry >= 0) close(entry);
+  return error;
 }
 
 // Walks `place.path` to the file it names, holding each folder on the way
@@ -199,26 +278,15 @@ int WalkToPlace(OutputPlace& place, struct stat& status) {
       walk.at = end;
       continue;
     }
-    if (fstatat(static_cast<int>(place.folder), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    int entry = -1;
+    if (const int error = OpenEntry(static_cast<int>(place.folder), name, entry, status)) {
       // No file of that name: the result is a new file.
-      if (errno == ENOENT && last) return 0;
-      return errno;
+      if (error == ENOENT && last) return 0;
+      return error;
     }
-    if (S_ISLNK(status.st_mode)) {
-      if (!MayFollowLinkOf(status.st_uid)) {
-        path[end] = '\0';
-        return RefusePlace(place, PlaceRefusal::OthersLink, status.st_uid);
-      }
-      if (const int error = FollowLink(walk, name, end)) return error;
-      continue;
-    }
-    if (last) {
-      place.exists = true;
-      return 0;
-    }
-    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-    if (const int error = EnterFolder(walk, name)) return error;
-    walk.at = end;
+    bool arrived = false;
+    if (const int error = StepFrom(walk, entry, name, end, status, arrived)) return error;
+    if (arrived) return 0;
   }
 }
 
@@ -238,6 +306,121 @@ void RemoveIfStale(int folder, const char* name) {
     unlinkat(folder, name, 0);
   }
   close(descriptor);
+}
+
+// The owner of the file that `place` replaces, where the system allows
+// it, then its permission bits, which a change of owner can clear, for
+// the new file `descriptor`.
+int GiveModeOfPlace(const OutputPlace& place, int descriptor) {
+  if (fchown(descriptor, static_cast<uid_t>(place.owner), static_cast<gid_t>(place.group)) != 0) {
+    // Only the superuser may give a file away: the result is the user's.
+  }
+  return ErrorOf(fchmod(descriptor, static_cast<mode_t>(place.mode)));
+}
+
+// The scratch name of attempt `attempt` of the output at `place`.
+void ScratchNameOf(const OutputPlace& place, int attempt, char* scratchName, int size) {
+  const char* leaf = LeafOf(place);
+  std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%d-%d.part",
+                ScratchStemLength(leaf, '/'), leaf, static_cast<int>(getpid()), attempt);
+}
+
+// Creates the scratch file of `place` without a name, in its folder: nobody
+// else can open it while it gets the owner and permissions of the result
+// (a new file's are those the folder gives, a default ACL's included).
+int CreateUnnamed(const OutputPlace& place, int& descriptor) {
+#ifdef O_TMPFILE
+  descriptor = Retrying([&] {
+    return openat(static_cast<int>(place.folder), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  });
+  if (descriptor < 0) return errno;
+  // Locked from the start, so that no run takes it for a killed run's once
+  // it has a name.
+  flock(descriptor, LOCK_EX | LOCK_NB);
+  const int error = place.exists ? GiveModeOfPlace(place, descriptor) : 0;
+  if (error != 0) close(descriptor);
+  return error;
+#else
+  (void)place;
+  (void)descriptor;
+  return EOPNOTSUPP;
+#endif
+}
+
+// Gives the unnamed file `descriptor` a scratch name beside `place`.
+// EXDEV: the system cannot name it here.
+int NameScratch(const OutputPlace& place, int descriptor, char* scratchName, int size) {
+  const int folder = static_cast<int>(place.folder);
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+  for (int attempt = 0;; ++attempt) {
+    ScratchNameOf(place, attempt, scratchName, size);
+    // Through the process's own entry for the descriptor; without one, as
+    // the descriptor itself, which the superuser may.
+    int result = linkat(AT_FDCWD, self, folder, scratchName, AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+    if (result != 0 && errno == ENOENT) result = linkat(descriptor, "", folder, scratchName, AT_EMPTY_PATH);
+#endif
+    if (result == 0) return 0;
+    if (errno == EEXIST) continue;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EACCES || errno == EROFS) {
+      return errno;
+    }
+    return EXDEV;
+  }
+}
+
+// Creates the scratch file of `place` under its name, private to the user,
+// and locked.
+int CreateNamed(const OutputPlace& place, char* scratchName, int size, int& descriptor) {
+  const int folder = static_cast<int>(place.folder);
+  for (int attempt = 0;; ++attempt) {
+    ScratchNameOf(place, attempt, scratchName, size);
+    descriptor = Retrying([&] {
+      return openat(folder, scratchName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (descriptor < 0 && errno == EEXIST) continue;
+    if (descriptor < 0) return errno;
+    // Locked for as long as it is open, so that another run does not take
+    // it for a killed run's. Between its creation and the lock such a run
+    // may have removed it: then it is made again. A file system without
+    // locks leaves it unlocked, and a run there removes none.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(descriptor);
+      continue;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+      const int failure = errno;
+      close(descriptor);
+      unlinkat(folder, scratchName, 0);
+      return failure;
+    }
+    if (status.st_nlink > 0) return 0;
+    close(descriptor);
+  }
+}
+
+// Puts the scratch file of a new output under its name only while no file
+// has that name. EEXIST when one has.
+int PlaceNew(int folder, const char* scratchName, const char* leaf) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(folder, scratchName, folder, leaf, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  // A file system that cannot rename so: a second link, which never
+  // replaces, and the scratch name removed.
+  if (linkat(folder, scratchName, folder, leaf, 0) != 0) return errno;
+  unlinkat(folder, scratchName, 0);
+  return 0;
+}
+
+// Whether the entry `leaf` of `folder` is a regular file of the user's
+// own, such as the result of another run that finished first.
+bool IsOwnFile(int folder, const char* leaf) {
+  struct stat status;
+  return fstatat(folder, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+         status.st_uid == geteuid();
 }
 
 }  // namespace
@@ -330,48 +513,36 @@ void RemoveStaleScratch(const OutputPlace& place) {
 }
 
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {
-  int descriptor = -1;
   const int folder = static_cast<int>(place.folder);
-  const char* leaf = LeafOf(place);
-  const int kept = ScratchStemLength(leaf, '/');
-  for (int attempt = 0;; ++attempt) {
-    std::snprintf(scratchName, static_cast<size_t>(size), "%.*s.%d-%d.part", kept, leaf,
-                  static_cast<int>(getpid()), attempt);
-    descriptor = Retrying([&] {
-      return openat(folder, scratchName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    });
-    if (descriptor < 0 && errno == EEXIST) continue;
-    if (descriptor < 0) return errno;
-    // Locked for as long as it is open, so that another run does not take
-    // it for a killed run's. Between its creation and the lock such a run
-    // may have removed it: then it is made again. A file system without
-    // locks leaves it unlocked, and a run there removes none.
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      close(descriptor);
-      continue;
+  int descriptor = -1;
+  int error = CreateUnnamed(place, descriptor);
+  if (error == 0) {
+    error = NameScratch(place, descriptor, scratchName, size);
+    if (error == 0) {
+      handle = descriptor;
+      return 0;
     }
-    struct stat status;
-    if (fstat(descriptor, &status) != 0) {
-      const int failure = errno;
-      close(descriptor);
-      unlinkat(folder, scratchName, 0);
-      return failure;
-    }
-    if (status.st_nlink > 0) break;
     close(descriptor);
+    // Where the unnamed file cannot be named, it is made under its name.
+    if (error != EXDEV) return error;
+  } else if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+    return error;
   }
-  if (place.exists) {
-    // The owner where the system allows it, then the permission bits,
-    // which a change of owner can clear.
-    if (fchown(descriptor, static_cast<uid_t>(place.owner), static_cast<gid_t>(place.group)) != 0) {
-      // Only the superuser may give a file away: the result is the user's.
-    }
-    if (fchmod(descriptor, static_cast<mode_t>(place.mode)) != 0) {
-      const int error = errno;
-      close(descriptor);
-      unlinkat(folder, scratchName, 0);
-      return error;
-    }
+  error = CreateNamed(place, scratchName, size, descriptor);
+  if (error != 0) return error;
+  // Private until it has the result's permissions, which it then gets at
+  // once: it is never open to more users than the result will be.
+  if (!place.exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    error = ErrorOf(fchmod(descriptor, 0666 & ~mask));
+  } else {
+    error = GiveModeOfPlace(place, descriptor);
+  }
+  if (error != 0) {
+    close(descriptor);
+    unlinkat(folder, scratchName, 0);
+    return error;
   }
   handle = descriptor;
   return 0;
@@ -379,6 +550,21 @@ int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle&
 
 void RemoveScratch(const OutputPlace& place, const char* scratchName) {
   unlinkat(static_cast<int>(place.folder), scratchName, 0);
+}
+
+// The scratch file stays open, and locked, through the rename. A new
+// result takes its name only while no file has it, or the user's own file
+// that appeared since the place was found (another run's result, which the
+// later result replaces); anything else that appeared there, a link of
+// somebody else's above all, is not replaced.
+int Replace(Handle&, const OutputPlace& place, const char* scratchName) {
+  const int folder = static_cast<int>(place.folder);
+  const char* leaf = LeafOf(place);
+  if (!place.exists) {
+    const int error = PlaceNew(folder, scratchName, leaf);
+    if (error != EEXIST || !IsOwnFile(folder, leaf)) return error;
+  }
+  return ErrorOf(renameat(folder, scratchName, folder, leaf));
 }
 
 int Truncate(Handle handle) { return ErrorOf(ftruncate(static_cast<int>(handle), 0)); }
@@ -417,11 +603,7 @@ int Flush(Handle handle) { return ErrorOf(fsync(static_cast<int>(handle))); }
 
 int Close(Handle handle) { return ErrorOf(close(static_cast<int>(handle))); }
 
-// The scratch file stays open, and locked, through the rename.
-int Replace(Handle&, const OutputPlace& place, const char* scratchName) {
-  const int folder = static_cast<int>(place.folder);
-  return ErrorOf(renameat(folder, scratchName, folder, LeafOf(place)));
-}
+
 
 int SyncFolder(const OutputPlace& place, bool& synced) {
   synced = false;
@@ -472,6 +654,8 @@ const Mapping kMappings[] = {
     {ENAMETOOLONG, ENAMETOOLONG, Cause::NameTooLong},
     {ELOOP, ELOOP, Cause::LinkLoop},
     {EPIPE, EPIPE, Cause::ConsoleGone},
+    // A new output's name, taken by another file since its place was found.
+    {EEXIST, kAccessDenied, Cause::NameTaken},
 };
 
 const Mapping* MappingOf(int error) {

@@ -27,6 +27,8 @@ enum class Cause : uint8_t {
   LinkToMissingFolder,  // an output's link leads into a folder that does not exist
   FolderGone,           // the folder an output goes into was removed
   OthersLink,           // a link of another user's on the way to an output
+  LinkInSharedFolder,   // a link on the way, in a folder that others may change
+  NameTaken,            // a new output's name taken by another file during the run
   OthersFile,           // another user's file, which the user may not replace there
   Unchangeable,         // a file marked append-only or immutable
   FolderMarked,         // an output's folder marked append-only or immutable
@@ -165,8 +167,18 @@ inline bool IsScratchNameOf(const char* entry, const char* stem, int stemLength)
 // into place could not replace (in a folder that keeps its entries to
 // their owners) or, for the superuser, one that another user keeps in a
 // folder that everybody may write; a file or folder that the system marks
-// append-only or immutable; something mounted over the name.
-enum class PlaceRefusal : uint8_t { None, OthersLink, OthersFile, Unchangeable, FolderMarked, MountPoint };
+// append-only or immutable; something mounted over the name; a link in a
+// folder that others may change, where the system cannot hold a link
+// while it reads it.
+enum class PlaceRefusal : uint8_t {
+  None,
+  OthersLink,
+  OthersFile,
+  Unchangeable,
+  FolderMarked,
+  MountPoint,
+  LinkInSharedFolder,
+};
 
 // Room for the name of a file's owner.
 inline constexpr int kOwnerNameSize = 64;

@@ -54,6 +54,12 @@ bool Has(const TracedCall& call, const char* flag) {
   return call.arguments.find(flag) != std::string::npos;
 }
 
+// Whether `call` creates the scratch file: unnamed in its folder, or, where
+// the file system has no unnamed files, as a new file of its own name.
+bool IsScratchCreation(const TracedCall& call) {
+  return call.name == "openat" && (Has(call, "O_TMPFILE") || Has(call, "O_EXCL"));
+}
+
 // Whether the run moved its output into place before the call at `index`.
 bool MovedBefore(const Trace& trace, size_t index) {
   for (size_t i = trace.programStart; i < index; ++i) {
@@ -77,14 +83,18 @@ int SiteOf(const Trace& trace, size_t index) {
     // scratch files that killed runs left, which is best effort.
     return MovedBefore(trace, index) ? 6 : 0;
   }
-  if (call.name == "openat") return Has(call, "O_CREAT") ? 2 : 1;
+  if (call.name == "openat") return Has(call, "O_CREAT") || Has(call, "O_TMPFILE") ? 2 : 1;
   if (call.name == "read" || call.name == "lseek") return 3;
   if (call.name == "write") return 4;
   if (call.name == "close") {
     // A folder: the one held is let go at the end, the one synced is
-    // closed after the result is safe, the one listed was best effort.
+    // closed after the result is safe, the one listed was best effort; an
+    // entry of the way to the output, held while it was looked at.
     const size_t opening = OpeningOf(trace, index, call.Descriptor());
-    if (opening != index && Has(trace.calls[opening], "O_DIRECTORY")) return 0;
+    if (opening != index &&
+        (Has(trace.calls[opening], "O_DIRECTORY") || Has(trace.calls[opening], "O_PATH"))) {
+      return 0;
+    }
     return 5;
   }
   if (call.name == "fsync" || call.IsRename()) return 6;
@@ -324,14 +334,9 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
     const Baseline baseline = BaselineOf(scenario, logs);
     ASSERT_EQ(0, baseline.result.exitStatus);
     const std::vector<TracedCall>& calls = baseline.trace.calls;
-    // The scratch file is the one file created as new (O_EXCL).
     size_t index = baseline.trace.programStart;
-    while (index < calls.size() && !(calls[index].name == "openat" &&
-                                     calls[index].arguments.find("O_EXCL") != std::string::npos)) {
-      ++index;
-    }
+    while (index < calls.size() && !IsScratchCreation(calls[index])) ++index;
     ASSERT_LT(index, calls.size()) << "no scratch file was created";
-    const std::string scratch = calls[index].Path();
     const int descriptor = calls[index].ResultNumber();
     size_t lastWrite = 0;
     size_t synced = 0;
@@ -342,7 +347,10 @@ TEST(OutputWrittenAside, IsSyncedBeforeItReplacesTheInputAndTheFolderAfter) {
       ASSERT_NE("close", calls[index].name) << "the scratch file was closed before its rename";
     }
     ASSERT_LT(index, calls.size()) << "the scratch file was not renamed";
+    // From its scratch name beside the output to the output's name.
     const std::string folder = std::to_string(calls[index].Descriptor());
+    const std::string scratch = calls[index].Path();
+    EXPECT_TRUE(scratch.starts_with(scenario.output + ".") && scratch.ends_with(".part")) << scratch;
     EXPECT_EQ(folder + ", \"" + scratch + "\", " + folder + ", \"" + scenario.output + "\"",
               calls[index].arguments);
     EXPECT_NE(0u, lastWrite) << "nothing was written to the scratch file";
@@ -428,9 +436,7 @@ TEST(WriteWithoutProgress, FailsWith101) {
   int scratch = -1;
   size_t write = 0;
   for (size_t i = baseline.trace.programStart; i < calls.size() && write == 0; ++i) {
-    if (calls[i].name == "openat" && calls[i].arguments.find("O_EXCL") != std::string::npos) {
-      scratch = calls[i].ResultNumber();
-    }
+    if (IsScratchCreation(calls[i])) scratch = calls[i].ResultNumber();
     if (calls[i].name == "write" && scratch >= 0 && calls[i].Descriptor() == scratch) write = i;
   }
   ASSERT_NE(0u, write) << "the output was not written";
@@ -457,8 +463,10 @@ TEST(EachInput, IsOpenedOnce) {
     int rewinds = 0;
     for (size_t i = baseline.trace.programStart; i < baseline.trace.calls.size(); ++i) {
       const TracedCall& call = baseline.trace.calls[i];
+      // The walk to an output holds each entry of its way as itself, which
+      // opens no file.
       if (call.name == "openat" && scenario.files.count(call.Path()) > 0 &&
-          call.arguments.find("O_CREAT") == std::string::npos) {
+          !Has(call, "O_CREAT") && !Has(call, "O_PATH")) {
         ++openings[call.Path()];
       }
       if (call.name == "lseek") ++rewinds;

@@ -184,7 +184,8 @@ std::vector<std::vector<size_t>> ReadsByPass(const Trace& trace, const std::stri
   for (size_t i = trace.programStart; i < trace.calls.size(); ++i) {
     const TracedCall& call = trace.calls[i];
     if (call.name == "openat" && call.Path() == name &&
-        call.arguments.find("O_RDONLY") != std::string::npos) {
+        call.arguments.find("O_RDONLY") != std::string::npos &&
+        call.arguments.find("O_PATH") == std::string::npos) {
       descriptor = call.ResultNumber();
       passes.emplace_back();
     } else if (descriptor >= 0 && call.Descriptor() == descriptor) {

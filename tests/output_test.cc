@@ -24,6 +24,7 @@
 #include "tests/tarsel_fixtures.h"
 #include "tests/vennick_fixtures.h"
 #include "tests/program_run.h"
+#include "tests/syscall_trace.h"
 
 namespace {
 
@@ -446,6 +447,104 @@ TEST(ProtectedOutput, OnlyTheUsersOwnLinksAndTheSuperusersAreFollowed) {
     ExpectExplained(result, {"MAP-CC2: the link " + link + " on the way to it belongs to the user " +
                                  row.owner + "; it is not followed (failure 005)",
                              "the file it leads to is untouched"});
+  }
+}
+
+// The user's own link under the output's name, in a folder that another
+// user may write, swapped for that user's link to the user's private file
+// while the run reads where it leads: the tracer holds the run at the read
+// of the link's target, and the other user exchanges the two links once.
+// The run follows the link it checked; the private file is untouched.
+TEST(ProtectedOutput, ALinkSwappedBetweenItsCheckAndItsUseChangesNothing) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  REQUIRE_TRACER();
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kDaemon = 1;
+  struct Row {
+    const char* why;
+    const char* program;
+    std::string answers;
+    std::vector<std::string> arguments;
+    const char* link;  // the name of the output, the user's own link
+  };
+  const Row rows[] = {
+      {"Tarsel, the dialogue", TARSEL_PATH, "table.txt\nmap.txt\nno\n", {}, "MAP-CC2"},
+      {"Tarsel --output", TARSEL_PATH, "", {"--table", "table.txt", "--output", "out.cc2", "map.txt"},
+       "out.cc2"},
+      {"Vennick, the dialogue", VENNICK_PATH, "map.txt\n0\n100\n", {}, "NEWE-CC3.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    // What the run writes when nobody moves anything.
+    ProgramRun plain{row.program, tarsel::kTableAndMap, row.answers, {}, ""};
+    plain.arguments = row.arguments;
+    const RunResult alone = ::Run(plain);
+    ASSERT_EQ(0, alone.exitStatus) << Visible(alone.errors);
+    ASSERT_EQ(1u, alone.files.count(row.link));
+    const std::string result = alone.files.at(row.link);
+
+    char pattern[] = "/tmp/maptext-race-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string logs = pattern;
+    ASSERT_EQ(0, chmod(logs.c_str(), 0777));
+    const std::string log = logs + "/trace";
+    std::string victim;
+    std::string victimAfter = "<absent>";
+    std::string mine;
+    pid_t swapper = -1;
+    ProgramRun run{row.program, tarsel::kTableAndMap, row.answers,
+                   [&](const std::string& directory) {
+                     const std::string private_ = directory + "/../private";
+                     ASSERT_EQ(0, mkdir(private_.c_str(), 0700));
+                     ASSERT_EQ(0, chown(private_.c_str(), kNobody, kNobody));
+                     victim = private_ + "/victim";
+                     WriteWhole(victim, kEarlier);
+                     ASSERT_EQ(0, chmod(victim.c_str(), 0600));
+                     ASSERT_EQ(0, chown(victim.c_str(), kNobody, kNobody));
+                     const std::string name = directory + "/" + row.link;
+                     ASSERT_EQ(0, symlink("mine", name.c_str()));
+                     ASSERT_EQ(0, lchown(name.c_str(), kNobody, kNobody));
+                     const std::string bait = directory + "/bait";
+                     ASSERT_EQ(0, symlink(victim.c_str(), bait.c_str()));
+                     ASSERT_EQ(0, lchown(bait.c_str(), kDaemon, kDaemon));
+                     mine = directory + "/mine";
+                     ASSERT_EQ(0, chmod(directory.c_str(), 0777));
+                     // The other user waits for the run to read the link's
+                     // target, then swaps the links once.
+                     swapper = fork();
+                     if (swapper == 0) {
+                       if (setgid(kDaemon) != 0 || setuid(kDaemon) != 0) _exit(2);
+                       for (int wait = 0; wait < 20000; ++wait) {
+                         if (ReadWhole(log).find("readlinkat(") != std::string::npos) {
+                           const int exchanged = renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, bait.c_str(),
+                                                           RENAME_EXCHANGE);
+                           _exit(exchanged == 0 ? 0 : 3);
+                         }
+                         usleep(1000);
+                       }
+                       _exit(4);
+                     }
+                   },
+                   ""};
+    run.arguments = row.arguments;
+    run.asNobody = true;
+    run.prefix = {"strace", "-f", "-qq", "-o", log, "-e", "trace=readlinkat", "-e",
+                  "inject=readlinkat:delay_enter=500000"};
+    run.examine = [&](const std::string&) {
+      if (std::filesystem::exists(victim)) victimAfter = ReadWhole(victim);
+    };
+    const RunResult after = ::Run(run);
+    int swapped = -1;
+    ASSERT_EQ(swapper, waitpid(swapper, &swapped, 0));
+    std::filesystem::remove_all(logs);
+    ASSERT_TRUE(WIFEXITED(swapped) && WEXITSTATUS(swapped) == 0) << "the links were not swapped";
+    EXPECT_BYTES(kEarlier, victimAfter);
+    EXPECT_EQ(0, after.exitStatus) << Visible(after.errors);
+    Files expected = tarsel::kTableAndMap;
+    expected[row.link] = "-> " + victim;
+    expected["bait"] = "-> mine";
+    expected["mine"] = result;
+    EXPECT_FILES(expected, after.files);
   }
 }
 

@@ -51,7 +51,9 @@ std::string TracedCall::Path() const {
   return arguments.substr(open + 1, close - open - 1);
 }
 
-bool TracedCall::IsRename() const { return name == "rename" || name == "renameat"; }
+bool TracedCall::IsRename() const {
+  return name == "rename" || name == "renameat" || name == "renameat2";
+}
 
 int TracedCall::ResultNumber() const {
   if (result.empty() || !std::isdigit(static_cast<unsigned char>(result[0]))) return -1;

@@ -24,7 +24,7 @@ struct TracedCall {
   std::string Path() const;
   // The result as a number (a new descriptor), or -1.
   int ResultNumber() const;
-  // Whether it moves a file to another name: rename or renameat.
+  // Whether it moves a file to another name: rename, renameat or renameat2.
   bool IsRename() const;
   // What tells the call from others of its name in a run like this one:
   // its descriptor or its flags and file name, with digits of a process
@@ -34,7 +34,7 @@ struct TracedCall {
 
 // The calls that the tracer records and that the tests can tamper with.
 inline constexpr const char* kTracedCalls =
-    "openat,read,write,close,fsync,rename,renameat,newfstatat,pipe2,rt_sigaction,poll,lseek";
+    "openat,read,write,close,fsync,rename,renameat,renameat2,newfstatat,pipe2,rt_sigaction,poll,lseek";
 
 struct Trace {
   std::vector<TracedCall> calls;
