@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -546,6 +547,110 @@ TEST(ProtectedOutput, ALinkSwappedBetweenItsCheckAndItsUseChangesNothing) {
     expected["mine"] = result;
     EXPECT_FILES(expected, after.files);
   }
+}
+
+// Nobody else can open the scratch file at any moment: another user who
+// watches the folder and opens every file that appears in it opens none
+// (the tracer holds the run at each change of a mode, where a file created
+// under its name with a wider mode would be open to that user). A result
+// keeps the mode it has always had, also where the folder's default ACL
+// gives its group write.
+TEST(ProtectedOutput, NobodyElseCanOpenTheScratchFile) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  REQUIRE_TRACER();
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kDaemon = 1;
+  // A private earlier result in a folder that everybody may write.
+  {
+    char pattern[] = "/tmp/maptext-watch-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string logs = pattern;
+    int seen[2];
+    ASSERT_EQ(0, pipe(seen));
+    pid_t watcher = -1;
+    mode_t modeAfter = 0;
+    ProgramRun run{TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier),
+                   "table.txt\nmap.txt\nno\n",
+                   [&](const std::string& directory) {
+                     const std::string earlier = directory + "/MAP-CC2";
+                     ASSERT_EQ(0, chmod(earlier.c_str(), 0600));
+                     ASSERT_EQ(0, chown(earlier.c_str(), kNobody, kNobody));
+                     ASSERT_EQ(0, chmod(directory.c_str(), 0777));
+                     int ready[2];
+                     ASSERT_EQ(0, pipe(ready));
+                     watcher = fork();
+                     if (watcher == 0) {
+                       close(ready[0]);
+                       close(seen[0]);
+                       if (setgid(kDaemon) != 0 || setuid(kDaemon) != 0) _exit(2);
+                       const int watch = inotify_init1(IN_CLOEXEC);
+                       if (watch < 0 || inotify_add_watch(watch, directory.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+                         _exit(3);
+                       }
+                       if (write(ready[1], "r", 1) != 1) _exit(4);
+                       alignas(inotify_event) char events[4096];
+                       for (;;) {
+                         const ssize_t got = read(watch, events, sizeof events);
+                         if (got <= 0) _exit(5);
+                         for (ssize_t at = 0; at < got;) {
+                           const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                           const std::string name = directory + "/" + event->name;
+                           const int opened = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+                           if (opened >= 0) {
+                             const std::string line = std::string(event->name) + "\n";
+                             if (write(seen[1], line.data(), line.size()) < 0) _exit(6);
+                             close(opened);
+                           }
+                           at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                         }
+                       }
+                     }
+                     close(ready[1]);
+                     char byte = 0;
+                     ASSERT_EQ(1, read(ready[0], &byte, 1));
+                     close(ready[0]);
+                   },
+                   ""};
+    run.asNobody = true;
+    run.prefix = {"strace", "-f", "-qq", "-o", logs + "/trace", "-e", "trace=fchmod,fchown,linkat",
+                  "-e", "inject=fchmod,fchown:delay_enter=300000"};
+    ASSERT_EQ(0, chmod(logs.c_str(), 0777));
+    run.examine = [&](const std::string& directory) {
+      struct stat status {};
+      if (stat((directory + "/MAP-CC2").c_str(), &status) == 0) modeAfter = status.st_mode & 07777;
+    };
+    const RunResult result = ::Run(run);
+    kill(watcher, SIGKILL);
+    waitpid(watcher, nullptr, 0);
+    close(seen[1]);
+    std::string opened;
+    char part[256];
+    for (ssize_t got; (got = read(seen[0], part, sizeof part)) > 0;) opened.append(part, static_cast<size_t>(got));
+    close(seen[0]);
+    std::filesystem::remove_all(logs);
+    EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+    EXPECT_EQ("", opened) << "another user opened these files of the run";
+    EXPECT_EQ(0600, modeAfter);
+  }
+  // A new result in a team folder whose default ACL gives the group write.
+  if (std::system("command -v setfacl >/dev/null") != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "setfacl is not installed";
+    GTEST_SKIP() << "setfacl is not installed";
+  }
+  mode_t modeAfter = 0;
+  ProgramRun run{TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n",
+                 [&](const std::string& directory) {
+                   ASSERT_EQ(0, chmod(directory.c_str(), 02775));
+                   ASSERT_EQ(0, std::system(("setfacl -d -m g::rw '" + directory + "'").c_str()));
+                 },
+                 ""};
+  run.examine = [&](const std::string& directory) {
+    struct stat status {};
+    if (stat((directory + "/MAP-CC2").c_str(), &status) == 0) modeAfter = status.st_mode & 07777;
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+  EXPECT_EQ(0664, modeAfter) << std::oct << modeAfter;
 }
 
 // Links on the way to the output, walked one at a time: each link of a
