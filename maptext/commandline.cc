@@ -2,6 +2,7 @@
 // what cannot run, where each map's result goes, and a run over many maps.
 #include "maptext/commandline.h"
 
+#include "maptext/outputs.h"
 #include "maptext/platform.h"
 
 namespace {
@@ -76,10 +77,6 @@ std::optional<FileIdentity> IdentityOfName(std::string_view name) {
   if (platform::OpenForReading(terminated.c_str(), handle, identity) != 0) return std::nullopt;
   platform::Close(handle);
   return identity;
-}
-
-bool SameIdentity(const FileIdentity& one, const FileIdentity& other) {
-  return one.file == other.file && one.volume == other.volume;
 }
 
 }  // namespace
@@ -252,10 +249,10 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
       names.assign(fixedOutputs.begin(), fixedOutputs.end());
     }
     for (const std::string_view result : names) {
-      const auto identity = IdentityOfName(result);
+      const auto identity = IdentityOfOutput(std::string(result).c_str());
       if (!identity) continue;
       for (const auto& [input, inputIdentity] : inputs) {
-        if (!SameIdentity(*identity, inputIdentity)) continue;
+        if (!SameFile(*identity, inputIdentity)) continue;
         Explanation why{Cause::ResultIsAnInput, result};
         why.detail = input;
         RefuseBeforeAnyWork(why);

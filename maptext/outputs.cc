@@ -11,13 +11,6 @@ int inputsReadCount = 0;
 
 OutputsOfRun outputsOfRun;
 
-// A volume of 0 is one the platform could not tell: the file alone decides
-// then, which at worst writes aside an output that need not be.
-bool SameFile(const FileIdentity& one, const FileIdentity& other) {
-  return one.file == other.file &&
-         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
-}
-
 void NoteOutputOfRun(Output& output) {
   for (int i = 0; i < outputsOfRun.count; ++i) {
     if (outputsOfRun.outputs[i] == &output) return;
@@ -31,6 +24,21 @@ bool IsAside(const Output& output) {
 }
 
 }  // namespace
+
+// At worst an unknown volume writes aside an output that need not be, or
+// refuses a result that is not the input.
+bool SameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.file == other.file &&
+         (one.volume == other.volume || one.volume == 0 || other.volume == 0);
+}
+
+std::optional<FileIdentity> IdentityOfOutput(const char* platformName) {
+  OutputPlace place;
+  platform::FindOutputPlace(platformName, place);
+  platform::ReleasePlace(place);
+  if (place.identity.volume == 0 && place.identity.file == 0) return std::nullopt;
+  return place.identity;
+}
 
 void RememberInput(const FileIdentity& identity) {
   if (identity.volume == 0 && identity.file == 0) return;

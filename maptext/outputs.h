@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "maptext/platform_types.h"
 #include "maptext/text.h"
@@ -52,6 +53,17 @@ struct Output {
   platform::Handle* handle = nullptr;       // the handle it is written through, where its text file holds it
   bool replacesInput = false;               // the result takes the place of a file the run read
 };
+
+// Whether two identities are of one file. A volume of 0 is one that the
+// platform could not tell: the file alone decides then.
+bool SameFile(const FileIdentity& one, const FileIdentity& other);
+
+// The identity of the file that an output named `platformName` would
+// take the place of, found by the same walk and the same rule as its
+// place: nothing under the name is opened, and no link is followed that
+// the output would not follow. None when there is no such file, or when
+// the way to it is refused.
+std::optional<FileIdentity> IdentityOfOutput(const char* platformName);
 
 // Keeps the identity of a file that the run reads from. An identity that
 // the platform could not tell (all zero) is not kept.

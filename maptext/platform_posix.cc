@@ -461,6 +461,12 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   if (place.folder < 0) return errno;
   struct stat status;
   if (const int error = WalkToPlace(place, status)) return error;
+  if (place.exists) {
+    place.identity = IdentityOf(status);
+    place.mode = static_cast<uint32_t>(status.st_mode & 07777);
+    place.owner = static_cast<uint32_t>(status.st_uid);
+    place.group = static_cast<uint32_t>(status.st_gid);
+  }
   const int folder = static_cast<int>(place.folder);
   const char* leaf = LeafOf(place);
   struct stat folderStatus;
@@ -483,12 +489,7 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   }
   // The result would take the place of a file that the user keeps from
   // being written.
-  if (faccessat(folder, leaf, W_OK, 0) != 0) return errno;
-  place.identity = IdentityOf(status);
-  place.mode = static_cast<uint32_t>(status.st_mode & 07777);
-  place.owner = static_cast<uint32_t>(status.st_uid);
-  place.group = static_cast<uint32_t>(status.st_gid);
-  return 0;
+  return ErrorOf(faccessat(folder, leaf, W_OK, 0));
 }
 
 void ReleasePlace(OutputPlace& place) {

@@ -207,6 +207,7 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   BY_HANDLE_FILE_INFORMATION information;
   int error = GetFileType(file) != FILE_TYPE_DISK ? ERROR_ACCESS_DENIED : 0;
   if (error == 0 && !GetFileInformationByHandle(file, &information)) error = LastError();
+  if (error == 0) place.identity = IdentityOf(information);
   if (error == 0 && (information.dwFileAttributes &
                      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     error = ERROR_ACCESS_DENIED;
@@ -222,7 +223,6 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   CloseHandle(file);
   if (error != 0) return error;
   place.exists = true;
-  place.identity = IdentityOf(information);
   place.mode = information.dwFileAttributes;
   return 0;
 }

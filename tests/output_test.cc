@@ -467,12 +467,14 @@ TEST(ProtectedOutput, ALinkSwappedBetweenItsCheckAndItsUseChangesNothing) {
     std::string answers;
     std::vector<std::string> arguments;
     const char* link;  // the name of the output, the user's own link
+    size_t read;       // the read of its target that the swap comes with
   };
   const Row rows[] = {
-      {"Tarsel, the dialogue", TARSEL_PATH, "table.txt\nmap.txt\nno\n", {}, "MAP-CC2"},
+      {"Tarsel, the dialogue", TARSEL_PATH, "table.txt\nmap.txt\nno\n", {}, "MAP-CC2", 1},
+      // The first read tells whether the result is one of the inputs.
       {"Tarsel --output", TARSEL_PATH, "", {"--table", "table.txt", "--output", "out.cc2", "map.txt"},
-       "out.cc2"},
-      {"Vennick, the dialogue", VENNICK_PATH, "map.txt\n0\n100\n", {}, "NEWE-CC3.txt"},
+       "out.cc2", 2},
+      {"Vennick, the dialogue", VENNICK_PATH, "map.txt\n0\n100\n", {}, "NEWE-CC3.txt", 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -516,7 +518,12 @@ TEST(ProtectedOutput, ALinkSwappedBetweenItsCheckAndItsUseChangesNothing) {
                      if (swapper == 0) {
                        if (setgid(kDaemon) != 0 || setuid(kDaemon) != 0) _exit(2);
                        for (int wait = 0; wait < 20000; ++wait) {
-                         if (ReadWhole(log).find("readlinkat(") != std::string::npos) {
+                         const std::string calls = ReadWhole(log);
+                         size_t reads = 0;
+                         for (size_t at = 0; (at = calls.find("readlinkat(", at)) != std::string::npos; ++at) {
+                           ++reads;
+                         }
+                         if (reads >= row.read) {
                            const int exchanged = renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, bait.c_str(),
                                                            RENAME_EXCHANGE);
                            _exit(exchanged == 0 ? 0 : 3);
@@ -651,6 +658,73 @@ TEST(ProtectedOutput, NobodyElseCanOpenTheScratchFile) {
   const RunResult result = ::Run(run);
   EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
   EXPECT_EQ(0664, modeAfter) << std::oct << modeAfter;
+}
+
+// Another user's link to a FIFO under an output name of the command line
+// is refused where it would be followed, and the FIFO is never opened:
+// neither to tell whether the result is one of the inputs nor to put the
+// result there. A writer waiting at the FIFO would go on the moment
+// anybody opened it for reading.
+TEST(ProtectedOutput, AnotherUsersLinkToAFifoIsNeverOpened) {
+  if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
+  constexpr uid_t kDaemon = 1;
+  struct Row {
+    const char* why;
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* link;   // the output name under which the link stands
+    int exitStatus;
+    const char* result; // the file that receives the result, if any
+  };
+  const Row rows[] = {
+      {"Tarsel --output", TARSEL_PATH, {"--table", "table.txt", "--output", "out.cc2", "map.txt"},
+       "out.cc2", 5, nullptr},
+      {"Vennick, the name of a CC3 map's result", VENNICK_PATH, {"--min", "0", "--max", "100", "map.txt"},
+       "NEWE-CC3.txt", 5, nullptr},
+      {"Vennick, the name of a CC2 map's result, beside a CC3 map", VENNICK_PATH,
+       {"--min", "0", "--max", "100", "map.txt"}, "MAPE-CC2", 0, "NEWE-CC3.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    pid_t writer = -1;
+    std::string fifo;
+    ProgramRun run{row.program, tarsel::kTableAndMap, "",
+                   [&](const std::string& directory) {
+                     fifo = directory + "/../fifo";
+                     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+                     const std::string name = directory + "/" + row.link;
+                     ASSERT_EQ(0, symlink(fifo.c_str(), name.c_str()));
+                     ASSERT_EQ(0, lchown(name.c_str(), kDaemon, kDaemon));
+                     ASSERT_EQ(0, chmod(directory.c_str(), 0777));
+                     writer = fork();
+                     if (writer == 0) {
+                       const int opened = open(fifo.c_str(), O_WRONLY);
+                       _exit(opened >= 0 ? 0 : 1);
+                     }
+                   },
+                   ""};
+    run.arguments = row.arguments;
+    bool opened = false;
+    run.examine = [&](const std::string&) {
+      // Give a writer that a reader let through the time to end.
+      for (int wait = 0; wait < 50 && !opened; ++wait) {
+        opened = waitpid(writer, nullptr, WNOHANG) == writer;
+        if (!opened) usleep(2000);
+      }
+    };
+    const RunResult result = ::Run(run);
+    if (!opened) {
+      kill(writer, SIGKILL);
+      waitpid(writer, nullptr, 0);
+    }
+    EXPECT_FALSE(opened) << "the FIFO behind the link was opened";
+    EXPECT_EQ(row.exitStatus, result.exitStatus) << Visible(result.errors);
+    EXPECT_EQ(row.result != nullptr, row.result != nullptr && result.files.count(row.result) == 1);
+    if (row.exitStatus != 0) {
+      ExpectExplained(result, {std::string(row.link) + ": the link " + row.link +
+                                   " on the way to it belongs to the user daemon"});
+    }
+  }
 }
 
 // Links on the way to the output, walked one at a time: each link of a
