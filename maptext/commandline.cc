@@ -276,13 +276,17 @@ void ReportLine(std::string_view text) {
 
 void RunEachMap(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap) {
   int status = kExitNormal;
+  int inPlace = 0;
   EndEachMapAlone(true);
-  for (const MapJob& job : jobs) {
+  for (size_t at = 0; at < jobs.size(); ++at) {
     ForgetOutputsOfRun();
     try {
-      runMap(job);
+      runMap(jobs[at]);
+      ++inPlace;
     } catch (const MapEnded& ended) {
       if (status == kExitNormal) status = ended.status;
+      const int notBegun = static_cast<int>(jobs.size() - at - 1);
+      if (ended.endsRun) EndRunCutShort(ended.status, inPlace, jobs.size() > 1 ? notBegun : -1);
     }
   }
   EndEachMapAlone(false);

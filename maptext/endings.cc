@@ -7,6 +7,10 @@
 
 namespace {
 
+// The failure line, the explanation `why` and the end with `code`; the
+// whole run's end when `endsRun`.
+[[noreturn]] void Fail(int code, FailureSite site, int platformError, Explanation why, bool endsRun);
+
 // The program's name, set by StartEndings, and its error stream.
 std::string_view programName;
 platform::Handle errorOutput = -1;
@@ -28,9 +32,10 @@ void WriteErrorText(std::string_view text) {
   }
 }
 
-// Ends the program with `status`, or only the map of a run over many.
-[[noreturn]] void EndWith(int status) {
-  if (mapsEndAlone) throw MapEnded{status};
+// Ends the program with `status`, or only the map of a run over many
+// unless `endsRun`.
+[[noreturn]] void EndWith(int status, bool endsRun = false) {
+  if (mapsEndAlone) throw MapEnded{status, endsRun};
   platform::Exit(status);
 }
 
@@ -119,7 +124,8 @@ void WriteOut(TextFile& file) {
   const int error = WriteCollected(file);
   CheckInterrupt();
   if (error < 0) {
-    ReportRunTimeFailure(kDiskWriteError, FailureSite::Writing, 0, {Cause::DiskFull, NameOf(file)});
+    Fail(kDiskWriteError, FailureSite::Writing, 0, {Cause::DiskFull, NameOf(file)},
+         file.role == FileRole::ConsoleOutput);
   }
   if (error > 0) FailWithError(error, FailureSite::Writing, file);
   if (file.role == FileRole::ConsoleOutput) consoleShownAt = std::chrono::steady_clock::now();
@@ -189,6 +195,23 @@ Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
 }
 
 void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explanation why) {
+  Fail(code, site, platformError, why, false);
+}
+
+void EndRunCutShort(int status, int mapsDone, int mapsNotBegun) {
+  if (mapsNotBegun >= 0) {
+    Explanation why{Cause::RunCutShort, {}};
+    why.count = mapsDone;
+    why.mapsLeft = mapsNotBegun;
+    WriteToErrorStream(why, false);
+  }
+  DropOutputsAside();
+  platform::Exit(status);
+}
+
+namespace {
+
+void Fail(int code, FailureSite site, int platformError, Explanation why, bool endsRun) {
   // An interrupt is an interrupt wherever it came: also when it broke off
   // the operation that failed (an opening that waited, a write).
   CheckInterrupt();
@@ -205,8 +228,10 @@ void ReportRunTimeFailure(int code, FailureSite site, int platformError, Explana
   }
   why.code = code;
   WriteToErrorStream(why, true);
-  EndWith(code);
+  EndWith(code, endsRun);
 }
+
+}  // namespace
 
 void FailWithError(int error, FailureSite site, TextFile& file) {
   PlatformName name;
@@ -217,7 +242,8 @@ void FailWithError(int error, FailureSite site, TextFile& file) {
   Explanation why{Cause::OtherFailure, NameOf(file)};
   why.cause = output ? OutputCause(file.output, error, site, why) : platform::CauseOf(error, platformName);
   if (why.cause == Cause::NoSuchFile) why.cause = CauseOfMissingName(View(file.name));
-  ReportRunTimeFailure(platform::FailureCodeOf(error, platformName), site, error, why);
+  Fail(platform::FailureCodeOf(error, platformName), site, error, why,
+       file.role == FileRole::ConsoleOutput);
 }
 
 void Warn(const Explanation& why) {

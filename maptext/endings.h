@@ -59,9 +59,11 @@ void CheckInterrupt();
 // failed operation would end the program while EndEachMapAlone is on:
 // the status that the map would have ended the program with alone. Its
 // explanation is written, its output dropped; an interrupt still ends the
-// program.
+// program. A failure of the console output ends the whole run: no map
+// after it can say where its result went.
 struct MapEnded {
   int status;
+  bool endsRun = false;
 };
 void EndEachMapAlone(bool alone);
 
@@ -86,6 +88,12 @@ Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due);
 // Ends the run after the platform's error `error`, met at `site` with
 // `file`: its code, and the explanation that the file tells.
 [[noreturn]] void FailWithError(int error, FailureSite site, TextFile& file);
+
+// Ends a run of the command line that a failure of the console output cut
+// short, with `status`: over many maps, one line on the error stream says
+// how many maps before it are done and how many were not begun (none for
+// a run of one map, -1).
+[[noreturn]] void EndRunCutShort(int status, int mapsDone, int mapsNotBegun);
 
 // Shows pending console output and writes the warning `why` to the error
 // stream: a completed result that is likely not what the user meant, or a

@@ -187,6 +187,9 @@ const Words kTexts[] = {
      "{name}: the result would replace the input {detail}; nothing was read or written", ""},
     {Cause::ResultNameTooLong,
      "{name}: the name of the result is longer than 255 characters; nothing was read or written", ""},
+    {Cause::RunCutShort,
+     "the run ends here: maps done before it, their results in place: {count}; maps not begun: {mapsleft}",
+     ""},
     {Cause::FolderNotSynced,
      "{name} is complete and in place, but its folder could not be synced: a power cut now may bring back the earlier file",
      ""},
@@ -274,6 +277,7 @@ void PutPattern(Builder& builder, std::string_view program, std::string_view pat
     if (key == "owner") builder.PutFact(why.owner);
     if (key == "linetext") builder.PutFact(why.lineText);
     if (key == "count") builder.PutNumber(why.count, 1);
+    if (key == "mapsleft") builder.PutNumber(why.mapsLeft, 1);
     if (key == "endkeys") builder.Put(conventions.windows ? "Ctrl-Z, then Enter" : "Ctrl-D");
     if (key == "program") builder.Put(program);
     if (key == "code") builder.PutNumber(why.code, 3);

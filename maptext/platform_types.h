@@ -75,6 +75,7 @@ enum class Cause : uint8_t {
   ReadingFromConsole,      // an empty name at an interactive console
   FolderNotSynced,         // a result in place whose folder could not be synced
   NamesNotUsed,            // names given without options, which the dialogue does not take
+  RunCutShort,             // a run over many maps ended by its console output
   // A command line that cannot run, which ends with status 2 before any
   // work. {name} is the option or name concerned.
   UnknownOption,

@@ -229,6 +229,42 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
   ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
 }
 
+// A run ends with its console output: when nobody reads standard output
+// any more, the map whose report line cannot be written is the last one.
+// Its result is in place, no later map is begun, and one explanation says
+// so, with how many maps before it are done.
+TEST(CommandLine, TheRunEndsWithItsConsoleOutput) {
+  const Files files = {{"table.txt", tarsel::kTable},
+                       {"first.txt", tarsel::kCc3Map},
+                       {"second.txt", tarsel::kCc3Map},
+                       {"third.txt", tarsel::kCc3Map}};
+  ProgramRun run{TARSEL_PATH, files, "",
+                 [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); },
+                 ""};
+  run.arguments = {"--table", "table.txt", "--into", "out", "first.txt", "second.txt", "third.txt"};
+  run.readerLeavesAfter = "";
+  std::vector<std::string> results;
+  std::string first;
+  run.examine = [&](const std::string& directory) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+      results.push_back(entry.path().filename().string());
+    }
+    first = ReadWhole(directory + "/out/first.txt");
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_TRUE(result.exitStatus == 32 || (RunsUnderWine() && result.exitStatus == 101)) << result.exitStatus;
+  const RunResult alone = tarsel::RunTarsel({{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}},
+                                            "table.txt\nmap.txt\nno\n");
+  EXPECT_EQ(std::vector<std::string>{"first.txt"}, results);
+  EXPECT_BYTES(alone.files.at("MAP-CC2"), first);
+  const std::string separator = RunsUnderWine() ? "\\" : "/";
+  ExpectExplained(result, {"the console output", "out" + separator + "first.txt is complete and in place",
+                           "the run ends here: maps done before it, their results in place: 0; maps not begun: 2"});
+  EXPECT_EQ(std::string::npos, result.errors.find("second.txt")) << Visible(result.errors);
+  // The cause, its advice, the map's result, the maps not begun.
+  EXPECT_EQ(4, std::count(result.errors.begin(), result.errors.end(), '\n')) << Visible(result.errors);
+}
+
 // The walk to the place of a result that --output names: "." steps
 // nowhere, a name that ends at a folder is refused as a folder, links in
 // a circle are refused once they have led 40 times.
