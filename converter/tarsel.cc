@@ -45,7 +45,7 @@ void PrintClosingLines() {
 std::string ConversionReport(const MapJob& job, std::string_view output) {
   const int64_t lines = LinesCounted();
   const int wrecks = WrecksWritten();
-  return std::string(job.name) + " -> " + std::string(output) + ": " + std::to_string(lines) +
+  return ReportOpening(job, output) + std::to_string(lines) +
          (lines == 1 ? " element line, " : " element lines, ") +
          (wrecks == 0   ? std::string("no code written as 84 = wreck")
           : wrecks == 1 ? std::string("1 code written as 84 = wreck")

@@ -73,7 +73,7 @@ std::string RangeText(const ElevationRange& range) {
     const ScanResult scan = ScanMap(mapFile, job.map);
     const ShortText output = RescaleMapFile(mapFile, scan, newRange, job.output);
     const int64_t lines = LinesCounted();
-    ReportLine(std::string(job.name) + " -> " + std::string(View(output)) + ": " + std::to_string(lines) +
+    ReportLine(ReportOpening(job, View(output)) + std::to_string(lines) +
                (lines == 1 ? " line" : " lines") + ", elevations " + RangeText(scan.existingRange) +
                " onto " + RangeText(newRange));
   });

@@ -267,6 +267,10 @@ void HideDialogueForCommandLine() {
   PlaceLineCounter(ErrorStreamIsInteractive() ? CounterPlace::ErrorStream : CounterPlace::Nowhere);
 }
 
+std::string ReportOpening(const MapJob& job, std::string_view output) {
+  return ShownName(job.name) + " -> " + ShownName(output) + ": ";
+}
+
 void ReportLine(std::string_view text) {
   std::string line(text);
   line += platform::Conventions().lineEnd;

@@ -110,6 +110,10 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
 // on the error stream when that is a terminal.
 void HideDialogueForCommandLine();
 
+// The opening of a map's report line, "MAP -> RESULT: ", with both names
+// shown as the words show names.
+std::string ReportOpening(const MapJob& job, std::string_view output);
+
 // Writes `text` and the system's line end on standard output, at once.
 void ReportLine(std::string_view text);
 

@@ -224,19 +224,42 @@ struct Builder {
     size += part;
   }
 
-  // A fact, cut in its middle when it is longer than kMaxFactShown.
+  // A fact, cut in its middle when it is longer than kMaxFactShown: its
+  // head and its tail, which is empty when it is not cut.
+  static void Cut(std::string_view fact, std::string_view& head, std::string_view& tail) {
+    head = fact;
+    tail = {};
+    if (fact.size() <= kMaxFactShown) return;
+    const size_t kept = kMaxFactShown - kLeftOut.size();
+    head = fact.substr(0, kept / 2);
+    tail = fact.substr(fact.size() - (kept - kept / 2));
+  }
+
   void PutFact(std::string_view fact) {
-    if (fact.size() <= kMaxFactShown) {
-      Put(fact);
+    std::string_view head, tail;
+    Cut(fact, head, tail);
+    Put(head);
+    if (!tail.empty()) Put(kLeftOut), Put(tail);
+  }
+
+  // A name (or an answer, an owner), cut as a fact is, and shown quoted as
+  // the shell quotes it when it holds a control character: no name can
+  // move the terminal's cursor, end its line early or pass for another.
+  void PutName(std::string_view name) {
+    std::string_view head, tail;
+    Cut(name, head, tail);
+    if (!HoldsControl(head) && !HoldsControl(tail)) {
+      PutFact(name);
       return;
     }
-    constexpr std::string_view kLeftOut = "...";
-    const size_t head = (kMaxFactShown - kLeftOut.size()) / 2;
-    const size_t tail = kMaxFactShown - kLeftOut.size() - head;
-    Put(fact.substr(0, head));
-    Put(kLeftOut);
-    Put(fact.substr(fact.size() - tail));
+    const auto put = [this](std::string_view piece) { Put(piece); };
+    Put("$'");
+    PutEscaped(head, put);
+    if (!tail.empty()) Put(kLeftOut), PutEscaped(tail, put);
+    Put("'");
   }
+
+  static constexpr std::string_view kLeftOut = "...";
 
   void PutNumber(int value, int width) {
     char digits[16];
@@ -272,9 +295,9 @@ void PutPattern(Builder& builder, std::string_view program, std::string_view pat
     builder.Put(pattern.substr(at, open - at));
     const std::string_view key = pattern.substr(open + 1, close - open - 1);
     std::string_view phrase;
-    if (key == "name") builder.PutFact(why.subject);
-    if (key == "detail") builder.PutFact(why.detail);
-    if (key == "owner") builder.PutFact(why.owner);
+    if (key == "name") builder.PutName(why.subject);
+    if (key == "detail") builder.PutName(why.detail);
+    if (key == "owner") builder.PutName(why.owner);
     if (key == "linetext") builder.PutFact(why.lineText);
     if (key == "count") builder.PutNumber(why.count, 1);
     if (key == "mapsleft") builder.PutNumber(why.mapsLeft, 1);
@@ -335,6 +358,13 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
     PutLine(builder, program, FateText(outputs[i]), fact, conventions);
   }
   return builder.size;
+}
+
+std::string ShownName(std::string_view name) {
+  if (!HoldsControl(name)) return std::string(name);
+  std::string shown = "$'";
+  PutEscaped(name, [&shown](std::string_view piece) { shown += piece; });
+  return shown + "'";
 }
 
 Cause CauseOfMissingName(std::string_view name) {

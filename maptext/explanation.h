@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "maptext/platform_types.h"
@@ -58,6 +59,11 @@ inline constexpr size_t kMaxFactShown = 1024;
 // most four facts of the longest shown, for the two lines and those of
 // the outputs.
 inline constexpr size_t kMaxExplanation = 24 * 1024;
+
+// `name` as the words show it: as it is, or, when it holds a control
+// character (C0, DEL, C1), quoted as the shell quotes such a name,
+// $'north\nridge.txt', so that the form shown is never ambiguous.
+std::string ShownName(std::string_view name);
 
 // The cause an explanation gives for the file `name` that the system says
 // is not there: a name wholly in quotes (blanks around them aside) that

@@ -34,6 +34,37 @@ TEST(ExplanationTest, EveryCauseHasTwoLinesOfItsOwn) {
   }
 }
 
+// A name with a control character is shown quoted as the shell quotes
+// it, everything else as it is; a name cut in its middle keeps its quotes
+// around both parts.
+TEST(ExplanationTest, NamesShownSafelyCases) {
+  const struct Row {
+    std::string name;
+    std::string shown;
+    const char* why;
+  } rows[] = {
+      {"north ridge.txt", "north ridge.txt", "blanks are no controls"},
+      {"it's\\here.txt", "it's\\here.txt", "quotes and backslashes alone stay"},
+      {"north\nridge.txt", "$'north\\nridge.txt'", "a line end"},
+      {"a\r\t\x1b[31mb", "$'a\\r\\t\\E[31mb'", "CR, TAB and an escape sequence"},
+      {"it's\\\n", "$'it\\'s\\\\\\n'", "quotes and backslashes escaped inside"},
+      {"x\x01\x7f", "$'x\\001\\177'", "other C0 controls and DEL in octal"},
+      {"c1\xC2\x9B", "$'c1\\302\\233'", "a C1 control in UTF-8"},
+      {"caf\xC3\xA9-\xC4\x81.txt", "caf\xC3\xA9-\xC4\x81.txt", "letters outside ASCII stay"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.shown, ShownName(row.name));
+    EXPECT_EQ(row.shown + ": no such file (failure 002)\n",
+              Format({Cause::NoSuchFile, row.name, 2}).substr(8, row.shown.size() + 29));
+  }
+  const std::string longName = "\n" + std::string(2000, 'a');
+  const std::string shown = Format({Cause::NoSuchFile, longName, 2});
+  EXPECT_EQ(0u, shown.find("Tarsel: $'\\naaa"));
+  EXPECT_NE(std::string::npos, shown.find("aaa...aaa"));
+  EXPECT_NE(std::string::npos, shown.find("aaa': no such file"));
+}
+
 TEST(ExplanationTest, FactsNamedCases) {
   const struct Row {
     Explanation why;

@@ -83,6 +83,60 @@ inline bool Unquote(std::string_view text, ShortText& inside) {
   return true;
 }
 
+// The length of the character at the start of `text` that a terminal takes
+// as a control: a C0 control or DEL (1 byte), or a C1 control, U+0080 to
+// U+009F in UTF-8 (2 bytes); 0 for any other.
+inline size_t ControlLength(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x20 || first == 0x7F) return 1;
+  if (first == 0xC2 && text.size() > 1) {
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second >= 0x80 && second <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+// Whether `text` holds a control character (see ControlLength).
+inline bool HoldsControl(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (ControlLength(text.substr(at)) > 0) return true;
+  }
+  return false;
+}
+
+// Calls `put` with the pieces of `text`, escaped as the shell writes it
+// inside $'...': each control character as \n, \t, \r, \E and the like or
+// in octal, a backslash and a quote with a backslash before them.
+template <typename Put>
+void PutEscaped(std::string_view text, Put put) {
+  constexpr std::string_view kNamed = "\a\b\t\n\v\f\r\x1b";
+  constexpr std::string_view kLetters = "abtnvfrE";
+  for (size_t at = 0; at < text.size();) {
+    const size_t control = ControlLength(text.substr(at));
+    if (control == 0) {
+      const char c = text[at++];
+      if (c == '\\' || c == '\'') put(std::string_view("\\", 1));
+      put(std::string_view(&c, 1));
+      continue;
+    }
+    for (size_t k = 0; k < control; ++k, ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      const size_t named = control == 1 ? kNamed.find(static_cast<char>(byte)) : std::string_view::npos;
+      char escape[4] = {'\\', 0, 0, 0};
+      size_t length = 2;
+      if (named != std::string_view::npos) {
+        escape[1] = kLetters[named];
+      } else {
+        escape[1] = static_cast<char>('0' + (byte >> 6));
+        escape[2] = static_cast<char>('0' + ((byte >> 3) & 7));
+        escape[3] = static_cast<char>('0' + (byte & 7));
+        length = 4;
+      }
+      put(std::string_view(escape, length));
+    }
+  }
+}
+
 // Whether `start`, the first bytes of a file, look like text saved as
 // Unicode (UTF-16): a byte-order mark of either order, or a NUL as the
 // second byte, as after each letter of ASCII text in UTF-16 LE.

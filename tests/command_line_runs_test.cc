@@ -265,6 +265,25 @@ TEST(CommandLine, TheRunEndsWithItsConsoleOutput) {
   EXPECT_EQ(4, std::count(result.errors.begin(), result.errors.end(), '\n')) << Visible(result.errors);
 }
 
+// A map name that holds a line end, a CR or an escape sequence is shown
+// quoted as the shell quotes it, in its report line and in the words of
+// a map that fails: one line each, and nothing reaches the terminal raw.
+TEST(CommandLine, NamesWithControlCharactersAreShownQuoted) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Windows names hold no control characters";
+  const std::string odd = "north\nridge\r\x1b[31m.txt";
+  const Files files = {{"table.txt", tarsel::kTable}, {odd, tarsel::kCc3Map}};
+  const RunResult result =
+      RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", "out", odd, "gone\x1b.txt"},
+                   [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); });
+  EXPECT_EQ(2, result.exitStatus);
+  EXPECT_BYTES("$'north\\nridge\\r\\E[31m.txt' -> $'out/north\\nridge\\r\\E[31m.txt': 2 element lines, "
+               "no code written as 84 = wreck\n",
+               result.console);
+  EXPECT_EQ(0u, result.errors.find("Tarsel: $'gone\\E.txt': no such file (failure 002)\n"))
+      << Visible(result.errors);
+  EXPECT_EQ(std::string::npos, result.errors.find('\x1b')) << Visible(result.errors);
+}
+
 // The walk to the place of a result that --output names: "." steps
 // nowhere, a name that ends at a folder is refused as a folder, links in
 // a circle are refused once they have led 40 times.
