@@ -125,6 +125,10 @@ int Write(Handle handle, const unsigned char* data, int size, int& done) {
   return 0;
 }
 
+int WriteWords(Handle handle, const unsigned char* data, int size, int& done) {
+  return Write(handle, data, size, done);
+}
+
 int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& done) {
   return Write(handle, data, size, done);
 }

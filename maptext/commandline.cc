@@ -2,6 +2,8 @@
 // what cannot run, where each map's result goes, and a run over many maps.
 #include "maptext/commandline.h"
 
+#include <map>
+
 #include "maptext/outputs.h"
 #include "maptext/platform.h"
 
@@ -190,57 +192,83 @@ void RefuseWithoutMaps(const CommandLine& line, const ProgramHelp& program) {
   }
 }
 
-std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
-                           std::span<const std::string_view> fixedOutputs,
-                           std::span<const std::string_view> otherInputs) {
+namespace {
+
+// Refuses with the usage what `line` asks of the maps and their results
+// that cannot go together.
+void RefuseUnfitForms(const CommandLine& line, const ProgramHelp& program) {
   const size_t output = OptionIndex(program, "--output");
   const size_t into = OptionIndex(program, "--into");
-  const size_t maps = line.maps.size();
   RefuseWithoutMaps(line, program);
   if (line.Has(output) && line.Has(into)) {
     RefuseUsage(program, {.cause = Cause::OptionsTogether, .subject = "--output", .detail = "--into"});
   }
   Explanation many{line.Has(output) ? Cause::OutputWithManyMaps : Cause::ManyMapsWithoutInto, {}};
-  many.count = static_cast<int>(maps);
-  if (maps > 1 && !line.Has(into)) RefuseUsage(program, many);
+  many.count = static_cast<int>(line.maps.size());
+  if (line.maps.size() > 1 && !line.Has(into)) RefuseUsage(program, many);
   if (line.Has(into) && !platform::IsFolder(std::string(line.Value(into)).c_str())) {
     RefuseBeforeAnyWork({Cause::IntoMissingFolder, line.Value(into)});
   }
-  std::vector<MapJob> jobs;
-  std::vector<std::string> results;  // each job's, as the names that it may get
-  for (const std::string& map : line.maps) {
-    MapJob job{map, NameOfArgument(map), {}};
-    std::string result;
-    if (line.Has(output)) result = line.Value(output);
-    if (line.Has(into)) {
-      result = std::string(line.Value(into));
-      // Not empty: an empty name is no folder.
-      if (result.back() != '/' && result.back() != platform::FolderSeparator()) {
-        result += platform::FolderSeparator();
-      }
-      result += FileNameOf(map);
+}
+
+// The name of the result of `map` as `line` gives it: --output FILE, or
+// the map's file name in --into FOLDER; empty for a fixed name.
+std::string ResultNameOf(const CommandLine& line, const ProgramHelp& program, std::string_view map) {
+  const size_t output = OptionIndex(program, "--output");
+  const size_t into = OptionIndex(program, "--into");
+  std::string result;
+  if (line.Has(output)) result = line.Value(output);
+  if (line.Has(into)) {
+    result = std::string(line.Value(into));
+    // Not empty: an empty name is no folder.
+    if (result.back() != '/' && result.back() != platform::FolderSeparator()) {
+      result += platform::FolderSeparator();
     }
-    if (result.size() > static_cast<size_t>(kMaxTextLength)) {
-      RefuseBeforeAnyWork({Cause::ResultNameTooLong, map});
-    }
-    for (const MapJob& earlier : jobs) {
-      if (View(earlier.output) == result) {
-        Explanation why{Cause::SameMapNameTwice, FileNameOf(map)};
-        why.detail = View(earlier.output);
-        RefuseBeforeAnyWork(why);
-      }
-    }
-    job.output = Text(result);
-    jobs.push_back(job);
+    result += FileNameOf(map);
   }
-  // No result may take the place of a file that the run reads.
-  std::vector<std::pair<std::string, FileIdentity>> inputs;
-  for (const std::string& map : line.maps) {
-    if (const auto identity = IdentityOfName(map)) inputs.emplace_back(map, *identity);
+  if (result.size() > static_cast<size_t>(kMaxTextLength)) {
+    RefuseBeforeAnyWork({Cause::ResultNameTooLong, map});
   }
-  for (const std::string_view input : otherInputs) {
+  return result;
+}
+
+// Refuses two maps whose results would be one file: when the file system
+// takes their names for one (on Windows in any letter case, without the
+// dots and blanks that end a part), or, where both are there, when they
+// are one file under two names.
+void RefuseResultsThatMeet(std::span<const MapJob> jobs) {
+  if (jobs.size() < 2) return;
+  std::map<std::string, size_t> names;
+  std::map<std::pair<uint64_t, uint64_t>, size_t> files;
+  for (size_t at = 0; at < jobs.size(); ++at) {
+    const std::string_view result = View(jobs[at].output);
+    const auto [named, newName] = names.emplace(platform::ComparableName(result), at);
+    size_t earlier = named->second;
+    if (newName) {
+      const auto identity = IdentityOfOutput(std::string(result).c_str());
+      if (!identity) continue;
+      const auto [file, newFile] = files.emplace(std::pair{identity->volume, identity->file}, at);
+      if (newFile) continue;
+      earlier = file->second;
+    }
+    Explanation why{Cause::SameMapNameTwice, FileNameOf(jobs[at].name)};
+    why.detail = View(jobs[earlier].output);
+    RefuseBeforeAnyWork(why);
+  }
+}
+
+// Refuses a result that would take the place of a file that the run
+// reads: one of the maps or of `otherInputs`. A result without a name of
+// its own may get any of `fixedOutputs`.
+void RefuseResultsOverInputs(std::span<const MapJob> jobs, std::span<const std::string> maps,
+                             std::span<const std::string_view> fixedOutputs,
+                             std::span<const std::string_view> otherInputs) {
+  std::vector<std::pair<std::string_view, FileIdentity>> inputs;
+  const auto keep = [&inputs](std::string_view input) {
     if (const auto identity = IdentityOfName(input)) inputs.emplace_back(input, *identity);
-  }
+  };
+  for (const std::string& map : maps) keep(map);
+  for (const std::string_view input : otherInputs) keep(input);
   for (const MapJob& job : jobs) {
     std::vector<std::string_view> names;
     if (job.output.length > 0) {
@@ -259,6 +287,20 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
       }
     }
   }
+}
+
+}  // namespace
+
+std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
+                           std::span<const std::string_view> fixedOutputs,
+                           std::span<const std::string_view> otherInputs) {
+  RefuseUnfitForms(line, program);
+  std::vector<MapJob> jobs;
+  for (const std::string& map : line.maps) {
+    jobs.push_back({map, NameOfArgument(map), Text(ResultNameOf(line, program, map))});
+  }
+  RefuseResultsThatMeet(jobs);
+  RefuseResultsOverInputs(jobs, line.maps, fixedOutputs, otherInputs);
   return jobs;
 }
 

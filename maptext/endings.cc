@@ -25,8 +25,9 @@ bool mapsEndAlone = false;
 void WriteErrorText(std::string_view text) {
   for (size_t done = 0; done < text.size();) {
     int written = 0;
-    const int error = platform::Write(errorOutput, reinterpret_cast<const unsigned char*>(text.data() + done),
-                                      static_cast<int>(text.size() - done), written);
+    const int error =
+        platform::WriteWords(errorOutput, reinterpret_cast<const unsigned char*>(text.data() + done),
+                             static_cast<int>(text.size() - done), written);
     if (error != 0 || written <= 0) break;
     done += static_cast<size_t>(written);
   }

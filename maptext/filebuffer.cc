@@ -18,7 +18,10 @@ int WriteCollected(TextFile& file) {
   int done = 0;
   while (done < file.count && error == 0 && !platform::Interrupted()) {
     int written = 0;
-    error = platform::Write(file.handle, file.buffer + done, file.count - done, written);
+    // Without the dialogue, the console output carries the program's own
+    // words alone: report lines, statistics, a draft.
+    error = file.muted ? platform::WriteWords(file.handle, file.buffer + done, file.count - done, written)
+                       : platform::Write(file.handle, file.buffer + done, file.count - done, written);
     if (error == 0 && written <= 0) error = -1;
     if (error == 0) done += written;
   }

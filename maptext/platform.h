@@ -99,6 +99,13 @@ void WaitForInput(Handle handle);
 // Writes at most `size` bytes; `written` says how many went out.
 int Write(Handle handle, const unsigned char* data, int size, int& written);
 
+// Writes at most `size` bytes of the program's own words, in UTF-8, as
+// Write does; `written` says how many went out. To a console window on
+// Windows they go as its characters, whole UTF-8 sequences at a time, so
+// that a name outside ASCII shows as it is; to a pipe or a file, and
+// elsewhere, as bytes.
+int WriteWords(Handle handle, const unsigned char* data, int size, int& written);
+
 // Writes at most `size` bytes as far as that goes without waiting;
 // `written` is 0 when nothing can go out at once.
 int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written);
@@ -149,6 +156,12 @@ Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site);
 // UTF-8, so that a name outside the code page survives; elsewhere they are
 // `argv` as it stands.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// The form of the file name `name` by which the system tells names apart:
+// on Windows, whose names differ neither in letter case nor in the dots
+// and blanks that end a part, the name with those dropped, its letters in
+// upper case and "/" as "\\"; elsewhere `name` as it is.
+std::string ComparableName(std::string_view name);
 
 // Whether `name` names a folder, through links.
 bool IsFolder(const char* name);

@@ -590,6 +590,10 @@ int Write(Handle handle, const unsigned char* data, int size, int& written) {
   return 0;
 }
 
+int WriteWords(Handle handle, const unsigned char* data, int size, int& written) {
+  return Write(handle, data, size, written);
+}
+
 void StartWriteBack(Handle handle, int64_t offset, int64_t size) {
 #ifdef __linux__
   sync_file_range(static_cast<int>(handle), offset, size, SYNC_FILE_RANGE_WRITE);
@@ -620,6 +624,8 @@ int SyncFolder(const OutputPlace& place, bool& synced) {
   synced = error == 0;
   return error;
 }
+
+std::string ComparableName(std::string_view name) { return std::string(name); }
 
 bool IsFolder(const char* name) {
   struct stat status;

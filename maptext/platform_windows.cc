@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "maptext/platform.h"
 #include "maptext/platform_windows.h"
@@ -297,6 +298,34 @@ void RemoveStaleScratch(const OutputPlace& place) {
   FindClose(search);
 }
 
+std::string ComparableName(std::string_view name) {
+  WideName wide;
+  const std::string terminated(name);
+  if (!Widen(terminated.c_str(), CP_UTF8, wide)) return terminated;
+  // Each part without the dots and blanks that end it, which the file
+  // system drops; its letters in upper case, as the file system compares.
+  std::wstring comparable;
+  size_t partStart = 0;
+  for (size_t at = 0;; ++at) {
+    const wchar_t c = wide[at];
+    if (c == L'\0' || c == L'\\' || c == L'/') {
+      size_t end = comparable.size();
+      while (end > partStart && (comparable[end - 1] == L'.' || comparable[end - 1] == L' ')) --end;
+      // "." and ".." stay what they are.
+      const std::wstring_view part(comparable.data() + partStart, comparable.size() - partStart);
+      if (part != L"." && part != L"..") comparable.resize(end);
+      if (c == L'\0') break;
+      comparable += L'\\';
+      partStart = comparable.size();
+      continue;
+    }
+    comparable += c;
+  }
+  if (!comparable.empty()) CharUpperBuffW(comparable.data(), static_cast<DWORD>(comparable.size()));
+  char utf8[kScratchNameSize];
+  return Utf8Of(comparable.c_str(), utf8, sizeof utf8) ? std::string(utf8) : terminated;
+}
+
 int Rewind(Handle handle) {
   LARGE_INTEGER start{};
   return ErrorOf(SetFilePointerEx(FromHandle(handle), start, nullptr, FILE_BEGIN));
@@ -329,9 +358,23 @@ int Replace(Handle& handle, const OutputPlace& place, const char* scratchName) {
   handle = -1;
   if (closed != 0) return closed;
   // Another program that holds `path` open without allowing its deletion
-  // keeps it in place: access denied or a sharing violation, both 5.
-  return ErrorOf(MoveFileExW(OutputName(scratchName).wide, OutputName(place.path).wide,
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  // keeps it in place: access denied or a sharing violation, both 5. A
+  // new result takes its name only while no file has it, or a plain file
+  // that appeared since (another run's result); a link or a folder that
+  // appeared there is not replaced.
+  const OutputName from(scratchName);
+  const OutputName to(place.path);
+  if (!place.exists) {
+    if (MoveFileExW(from.wide, to.wide, MOVEFILE_WRITE_THROUGH)) return 0;
+    const int error = LastError();
+    const DWORD attributes = GetFileAttributesW(to.wide);
+    const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || !plainFile) {
+      return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
+    }
+  }
+  return ErrorOf(MoveFileExW(from.wide, to.wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 // The move itself is written through.
@@ -369,6 +412,8 @@ const Mapping kMappings[] = {
     {ERROR_FILENAME_EXCED_RANGE, 0, Cause::NameTooLong},
     // Another program holds the file.
     {ERROR_SHARING_VIOLATION, kAccessDenied, Cause::InUse},
+    // A new output's name, taken by another file since its place was found.
+    {ERROR_FILE_EXISTS, kAccessDenied, Cause::NameTaken},
     {ERROR_LOCK_VIOLATION, kAccessDenied, Cause::InUse},
     {ERROR_USER_MAPPED_FILE, kAccessDenied, Cause::InUse},
     {ERROR_CANT_ACCESS_FILE, kAccessDenied, Cause::NotAllowed},

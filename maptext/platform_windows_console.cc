@@ -258,6 +258,37 @@ void WaitForInput(Handle) {
   // A console read waits by itself, and an interrupt ends the wait.
 }
 
+int WriteWords(Handle handle, const unsigned char* data, int size, int& written) {
+  const HANDLE output = FromHandle(handle);
+  DWORD mode = 0;
+  if (GetConsoleMode(output, &mode) == 0) return Write(handle, data, size, written);
+  constexpr int kPart = 4096;
+  int whole = size < kPart ? size : kPart;
+  // A sequence cut at the end goes with the next part, unless it is all
+  // there is.
+  int lead = whole;
+  while (lead > 0 && whole - lead < 4 && (data[lead - 1] & 0xC0) == 0x80) --lead;
+  if (lead > 0 && data[lead - 1] >= 0xC0) {
+    const unsigned char first = data[lead - 1];
+    const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    if (lead - 1 + length > whole && lead - 1 > 0) whole = lead - 1;
+  }
+  wchar_t wide[kPart];
+  const int characters = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(data), whole,
+                                             wide, kPart);
+  if (characters == 0 && whole > 0) return LastError();
+  for (int done = 0; done < characters;) {
+    DWORD count = 0;
+    if (!WriteConsoleW(output, wide + done, static_cast<DWORD>(characters - done), &count, nullptr)) {
+      return LastError();
+    }
+    if (count == 0) break;
+    done += static_cast<int>(count);
+  }
+  written = whole;
+  return 0;
+}
+
 int WriteWithoutWaiting(Handle handle, const unsigned char* data, int size, int& written) {
   // A pipe that no longer drains would hold a write up: in its no-wait
   // mode a write takes what fits at once. A disk file or a console takes

@@ -252,7 +252,7 @@ TEST(CommandLine, TheRunEndsWithItsConsoleOutput) {
     first = ReadWhole(directory + "/out/first.txt");
   };
   const RunResult result = ::Run(run);
-  EXPECT_TRUE(result.exitStatus == 32 || (RunsUnderWine() && result.exitStatus == 101)) << result.exitStatus;
+  EXPECT_EQ(RunsUnderWine() ? 233 : 32, result.exitStatus);
   const RunResult alone = tarsel::RunTarsel({{"table.txt", tarsel::kTable}, {"map.txt", tarsel::kCc3Map}},
                                             "table.txt\nmap.txt\nno\n");
   EXPECT_EQ(std::vector<std::string>{"first.txt"}, results);
@@ -282,6 +282,43 @@ TEST(CommandLine, NamesWithControlCharactersAreShownQuoted) {
   EXPECT_EQ(0u, result.errors.find("Tarsel: $'gone\\E.txt': no such file (failure 002)\n"))
       << Visible(result.errors);
   EXPECT_EQ(std::string::npos, result.errors.find('\x1b')) << Visible(result.errors);
+}
+
+// Two maps whose results would be one file are refused before any work,
+// as two maps of one file name are: where the file system takes their
+// names for one (on Windows in any letter case), or where the results
+// are there already as one file under two names.
+TEST(CommandLine, ResultsThatWouldBeOneFileAreRefused) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> maps;
+    bool windowsOnly;
+    bool nativeOnly;
+  };
+  const Row rows[] = {
+      {"one file name twice", {"first.txt", "./first.txt"}, false, false},
+      {"names that differ in letter case alone", {"first.txt", "sub/FIRST.txt"}, true, false},
+      {"a result that is the user's link to another", {"first.txt", "second.txt"}, false, true},
+  };
+  const Files files = {{"table.txt", tarsel::kTable},
+                       {"first.txt", tarsel::kCc3Map},
+                       {"second.txt", tarsel::kCc3Map}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    if ((row.windowsOnly && !RunsUnderWine()) || (row.nativeOnly && RunsUnderWine())) continue;
+    std::vector<std::string> arguments = {"--table", "table.txt", "--into", "out"};
+    arguments.insert(arguments.end(), row.maps.begin(), row.maps.end());
+    const RunResult result = RunArguments(TARSEL_PATH, files, arguments, [](const std::string& directory) {
+      std::filesystem::create_directories(directory + "/out");
+      std::filesystem::create_directories(directory + "/sub");
+      WriteWhole(directory + "/sub/FIRST.txt", tarsel::kCc3Map);
+      WriteWhole(directory + "/out/first.txt", "an earlier result\r");
+      if (!RunsUnderWine()) std::filesystem::create_symlink("first.txt", directory + "/out/second.txt");
+    });
+    EXPECT_EQ(2, result.exitStatus) << Visible(result.errors);
+    EXPECT_EQ("", result.console);
+    ExpectExplained(result, {"two maps of this name would have one result"});
+  }
 }
 
 // The walk to the place of a result that --output names: "." steps
