@@ -140,6 +140,7 @@ struct WreckTally {
   int counts[kShown] = {};
   bool others = false;  // codes beyond the first few
   bool translatable = false;  // a code from 0 to 1000, which a table can hold
+  ShortText result;           // the name of the result they were written into
 };
 WreckTally wreckTally;
 
@@ -282,7 +283,7 @@ void WarnOfWrecks() {
     cause = end.entriesPastLastSlot > 0 ? Cause::CodesBecameWrecksPastLastSlot
                                         : Cause::CodesBecameWrecksUntranslatable;
   }
-  Explanation why{cause, kOutputName};
+  Explanation why{cause, View(wreckTally.result)};
   why.count = wreckTally.total;
   why.lastCode = LastTableCode();
   why.detail = View(list);
@@ -326,6 +327,7 @@ void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRe
   emptyRefusedOutput = emptyOnRefusal;
   runTexts = {};
   wreckTally = {};
+  wreckTally.result = output;
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(View(output));
   WalkMap(mapName, output);

@@ -238,22 +238,46 @@ std::string TimesMet(uint32_t count) {
 
 }  // namespace
 
-void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts) {
-  constexpr std::string_view kLineEnd = "\r\n";
-  // The title names the maps, as many as fit a line that the loader shows.
+std::string DraftTitle(std::span<const std::string> maps) {
+  constexpr size_t kLongest = 200;
+  const auto more = [&maps](size_t shown) {
+    return shown < maps.size() ? ", and " + std::to_string(maps.size() - shown) + " more" : std::string();
+  };
   std::string title = "draft translation table for";
   for (size_t i = 0; i < maps.size(); ++i) {
-    const std::string next = (i == 0 ? " " : ", ") + maps[i];
-    if (title.size() + next.size() > 200) {
-      title += ", and " + std::to_string(maps.size() - i) + " more";
-      break;
+    // Shown as the words show names: no line end or control of a name
+    // can break the table's lines.
+    std::string name = ShownName(maps[i]);
+    const size_t taken = title.size() + (i == 0 ? 1 : 2) + more(i + 1).size();
+    const size_t room = taken < kLongest ? kLongest - taken : 0;
+    if (name.size() > room) {
+      // A first name too long for the line is cut in its middle.
+      if (i > 0) return title + more(i);
+      constexpr std::string_view kLeftOut = "...";
+      const size_t kept = room > kLeftOut.size() ? room - kLeftOut.size() : 0;
+      name = name.substr(0, kept / 2) + std::string(kLeftOut) + name.substr(name.size() - (kept - kept / 2));
     }
-    title += next;
+    title += (i == 0 ? " " : ", ") + name;
   }
-  WriteReport(title);
-  WriteReport(kLineEnd);
-  WriteReport("&");
-  WriteReport(kLineEnd);
+  return title;
+}
+
+void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts, const ShortText& output) {
+  constexpr std::string_view kLineEnd = "\r\n";
+  static TextFile draftFile;
+  const bool toFile = output.length > 0;
+  if (toFile) CreateTextForWriting(draftFile, output);
+  const auto put = [toFile](std::string_view text) {
+    if (toFile) {
+      WriteText(draftFile, text);
+    } else {
+      WriteReport(text);
+    }
+  };
+  put(DraftTitle(maps));
+  put(kLineEnd);
+  put("&");
+  put(kLineEnd);
   int highest = 0;
   for (int code = 0; code < kTableSlots; ++code) {
     if (counts.counts[code] > 0) highest = code;
@@ -261,25 +285,26 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
   for (int code = 0; code <= highest; ++code) {
     const uint32_t count = counts.counts[code];
     const std::string number = std::to_string(code);
-    WriteReport((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + TimesMet(count));
-    WriteReport(kLineEnd);
+    put((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + TimesMet(count));
+    put(kLineEnd);
   }
-  WriteReport("#");
-  WriteReport(kLineEnd);
+  put("#");
+  put(kLineEnd);
   // Below the end line, where the loader reads nothing.
   bool heading = false;
   for (int bits = 0; bits < (1 << 16); ++bits) {
     const int16_t code = static_cast<int16_t>(static_cast<uint16_t>(bits));
     if (counts.counts[bits] == 0 || (code >= 0 && code < kTableSlots)) continue;
     if (!heading) {
-      WriteReport("codes of the maps that no table can translate (a table holds 0 to 1000):");
-      WriteReport(kLineEnd);
+      put("codes of the maps that no table can translate (a table holds 0 to 1000):");
+      put(kLineEnd);
       heading = true;
     }
     const uint32_t count = counts.counts[bits];
-    WriteReport(std::to_string(code) + "\t" + TimesMet(count));
-    WriteReport(kLineEnd);
+    put(std::to_string(code) + "\t" + TimesMet(count));
+    put(kLineEnd);
   }
+  if (toFile) CloseText(draftFile);
 }
 
 void AskForTranslationTable() {

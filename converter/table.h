@@ -58,11 +58,18 @@ struct CodeCounts {
   uint32_t counts[1 << 16] = {};
 };
 
-// Writes on standard output a translation table that covers the codes of
+// Writes on standard output (or into the file `output`, when it is not
+// empty, written aside and put in place) a translation table that covers the codes of
 // `counts`, found in `maps`: a title naming them, a section-start line,
 // one entry line for each CC3 code from 0 to the highest code found (at
 // most 1000), each translated to itself, its name saying whether the maps
 // use it and its description how often, then an end line; after it, where
 // no table is read, the codes found that no table can hold. Every line
 // ends with CR LF. A failed write does not come back.
-void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts);
+void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts, const ShortText& output);
+
+// The title line of a draft for `maps`: "draft translation table for" and
+// as many whole names as fit 200 characters, shown as the words show
+// names, then "and N more"; a first name too long for it cut in its
+// middle.
+std::string DraftTitle(std::span<const std::string> maps);

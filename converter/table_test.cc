@@ -73,4 +73,32 @@ TEST_F(TableTest, LoadingAndLookupCases) {
   }
 }
 
+// The title of a draft names as many whole maps as fit 200 characters,
+// never a bare "for, and 1 more", and no name can break its line.
+TEST(DraftTitle, Cases) {
+  const std::string prefix = "draft translation table for ";
+  const std::string fits(200 - prefix.size(), 'f');
+  const std::string longName(250, 'n');
+  const struct Row {
+    std::vector<std::string> maps;
+    std::string title;
+    const char* why;
+  } rows[] = {
+      {{"a.txt", "b.txt"}, prefix + "a.txt, b.txt", "names that fit"},
+      {{fits}, prefix + fits, "a name that fills the 200 characters exactly"},
+      {{fits, "b.txt"}, prefix + std::string(78, 'f') + "..." + std::string(79, 'f') + ", b.txt",
+       "the same name with one more: cut, with room kept for the count"},
+      {{longName}, prefix + std::string(84, 'n') + "..." + std::string(85, 'n'),
+       "a first name too long: cut in its middle"},
+      {{"a.txt", longName, "c.txt"}, prefix + "a.txt, and 2 more", "a later name too long: counted"},
+      {{"\r&x.txt", "#y.txt"}, prefix + "$'\\r&x.txt', #y.txt", "a CR is shown escaped, never a line end"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string title = DraftTitle(row.maps);
+    EXPECT_EQ(row.title, title);
+    EXPECT_LE(title.size(), 200u);
+  }
+}
+
 }  // namespace

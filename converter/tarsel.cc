@@ -47,32 +47,65 @@ std::string ConversionReport(const MapJob& job, std::string_view output) {
   const int wrecks = WrecksWritten();
   return ReportOpening(job, output) + std::to_string(lines) +
          (lines == 1 ? " element line, " : " element lines, ") +
-         (wrecks == 0   ? std::string("no code written as 84 = wreck")
-          : wrecks == 1 ? std::string("1 code written as 84 = wreck")
-                        : std::to_string(wrecks) + " codes written as 84 = wreck");
+         (wrecks == 0   ? std::string("every code in the table")
+          : wrecks == 1 ? std::string("1 code not in the table, written as 84 = wreck")
+                        : std::to_string(wrecks) + " codes not in the table, written as 84 = wreck");
 }
 
-[[noreturn]] void DraftTable(const CommandLine& line) {
-  for (const size_t other : {kTarselTable, kTarselStatistics, kTarselOutput, kTarselInto}) {
+// The draft of a table for the maps of `line`: every map that can be read
+// is counted, each that cannot is explained, and the draft covers the
+// others; the status is that of the first map that was not read.
+[[noreturn]] void DraftTable(CommandLine line) {
+  for (const size_t other : {kTarselTable, kTarselStatistics, kTarselInto}) {
     if (line.Has(other)) {
       RefuseUsage(kTarselHelp, {.cause = Cause::OptionsTogether, .subject = "--draft-table",
                                 .detail = kTarselOptions[other].name});
     }
   }
   RefuseWithoutMaps(line, kTarselHelp);
+  RefuseMissingOutputFolder(line, kTarselHelp);
+  const bool toFile = line.Has(kTarselOutput);
+  const std::string output(toFile ? line.Value(kTarselOutput) : "");
   HideDialogueForCommandLine();
+  // The draft's own file is no map, be it --output or where standard
+  // output goes (a shell empties it before the run).
+  std::vector<RunFile> own;
+  const auto draft = toFile ? IdentityOfOutput(output.c_str()) : std::optional(ConsoleOutputIdentity());
+  if (draft) own.push_back({*draft, "the draft"});
+  LeaveOutRunFiles(line, own);
+  std::vector<MapJob> jobs;
+  for (const std::string& map : line.maps) jobs.push_back({map, NameOfArgument(map), {}});
+  // Each map is counted on its own and added once it is read whole, so
+  // that a map that fails half-way adds nothing.
   static CodeCounts counts;
-  for (const std::string& map : line.maps) CountCodesOfMap(NameOfArgument(map), counts);
-  WriteDraftTable(line.maps, counts);
-  EndProgram();
+  static CodeCounts mapCounts;
+  std::vector<bool> done;
+  const int status = RunEachMapAlone(jobs, [](const MapJob& job) {
+    mapCounts = {};
+    CountCodesOfMap(job.map, mapCounts);
+    for (size_t code = 0; code < std::size(counts.counts); ++code) counts.counts[code] += mapCounts.counts[code];
+  }, done);
+  std::vector<std::string> drafted;
+  for (size_t at = 0; at < jobs.size(); ++at) {
+    if (done[at]) drafted.push_back(std::string(jobs[at].name));
+  }
+  if (!drafted.empty()) WriteDraftTable(drafted, counts, toFile ? Text(output) : ShortText{});
+  EndRun(status);
 }
 
 [[noreturn]] void RunCommandLine(const CommandLine& line) {
   if (line.Has(kTarselDraft)) DraftTable(line);
   if (!line.Has(kTarselTable)) RefuseUsage(kTarselHelp, {Cause::OptionMissing, "--table TABLE"});
-  const std::string_view table = line.Value(kTarselTable);
+  const std::string table(line.Value(kTarselTable));
+  const std::string_view tableName = table;
   const std::string_view fixedOutputs[] = {kOutputName};
-  const std::vector<MapJob> jobs = JobsOf(line, kTarselHelp, fixedOutputs, {&table, 1});
+  // A shell's "*.txt" in the folder of the maps takes in the table too.
+  CommandLine maps = line;
+  if (const auto identity = IdentityOfName(table)) {
+    const RunFile own[] = {{*identity, "the translation table"}};
+    LeaveOutRunFiles(maps, own);
+  }
+  const std::vector<MapJob> jobs = JobsOf(maps, kTarselHelp, fixedOutputs, {&tableName, 1});
   const bool statistics = line.Has(kTarselStatistics);
   HideDialogueForCommandLine();
   LoadTranslationTable(NameOfArgument(table));

@@ -44,9 +44,9 @@ inline constexpr std::string_view kTarselOptionLines[] = {
 };
 inline constexpr std::string_view kTarselExitStatus[] = {
     "Exit status: 0 the result is written, 1 the input was refused (a bad",
-    "header or table), 2 a command line that cannot run, 2 to 254 a run-time",
-    "failure (its code), 255 Ctrl-C; over many maps, that of the first map",
-    "that was not done.",
+    "header or table), 2 to 254 a run-time failure (its code: 2 no such",
+    "file), 64 a command line that cannot run (nothing was read or written),",
+    "255 Ctrl-C; over many maps, that of the first map that was not done.",
 };
 
 inline constexpr ProgramHelp kTarselHelp = {kTarselName,        kTarselVersion,     kTarselOptions,

@@ -51,6 +51,10 @@ ScanResult ScanMapFile(TextFile& mapFile) {
   return ScanMap(mapFile, ReadFileName(consoleInput, "the map"));
 }
 
+bool HasZeroWidth(const ScanResult& scan) {
+  return scan.elevationFound && scan.existingRange.min == scan.existingRange.max;
+}
+
 ScanResult ScanMap(TextFile& mapFile, const FileName& mapName) {
   ScanResult scan;
   OpenTextForReading(mapFile, mapName);
@@ -63,7 +67,7 @@ ScanResult ScanMap(TextFile& mapFile, const FileName& mapName) {
   WriteText(consoleOutput, " - ");
   WriteInteger(consoleOutput, scan.existingRange.max);
   WriteLineEnd(consoleOutput);
-  if (scan.elevationFound && scan.existingRange.min == scan.existingRange.max) {
+  if (HasZeroWidth(scan)) {
     WriteConsoleLine("the existing range has zero width: every elevation will become the new minimum");
   }
   return scan;

@@ -33,6 +33,10 @@ ScanResult ScanMapFile(TextFile& mapFile);
 // ScanMapFile for the map `mapName`, after its prompt.
 ScanResult ScanMap(TextFile& mapFile, const FileName& mapName);
 
+// Whether the existing range that `scan` found has zero width: every
+// elevation then becomes the new minimum.
+bool HasZeroWidth(const ScanResult& scan);
+
 
 // Widens `range` by every counting elevation field of the element line
 // `line` in `format` (a field that begins with a digit; a negative end of

@@ -39,12 +39,14 @@ int16_t RangeEnd(const CommandLine& line, VennickOption option) {
   const std::string_view name = kVennickOptions[option].name;
   if (!line.Has(option)) RefuseUsage(kVennickHelp, {Cause::OptionMissing, name});
   const std::string_view text = line.Value(option);
+  // A sign of its own, as a typed answer may have.
+  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
   long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
   Explanation why{Cause::NotAWholeNumber, name};
   why.detail = text;
-  if (text.empty() || stop != end) {
+  if (digits.empty() || digits.starts_with('-') != text.starts_with('-') || stop != end) {
     RefuseUsage(kVennickHelp, why);
   }
   if (error == std::errc::result_out_of_range || value < -32768 || value > 32767) {
@@ -73,9 +75,12 @@ std::string RangeText(const ElevationRange& range) {
     const ScanResult scan = ScanMap(mapFile, job.map);
     const ShortText output = RescaleMapFile(mapFile, scan, newRange, job.output);
     const int64_t lines = LinesCounted();
-    ReportLine(ReportOpening(job, View(output)) + std::to_string(lines) +
-               (lines == 1 ? " line" : " lines") + ", elevations " + RangeText(scan.existingRange) +
-               " onto " + RangeText(newRange));
+    const std::string range = scan.elevationFound ? ", elevations " + RangeText(scan.existingRange) +
+                                                        " onto " + RangeText(newRange)
+                                                  : ", no elevation to rescale";
+    ReportLine(ReportOpening(job, View(output)) + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+               range);
+    if (HasZeroWidth(scan)) Warn({Cause::ZeroWidthRange, View(output)});
   });
 }
 

@@ -39,9 +39,9 @@ inline constexpr std::string_view kVennickOptionLines[] = {
 };
 inline constexpr std::string_view kVennickExitStatus[] = {
     "Exit status: 0 the result is written, 1 the map was refused (a bad",
-    "header or line ends), 2 a command line that cannot run, 2 to 254 a",
-    "run-time failure (its code), 255 Ctrl-C; over many maps, that of the",
-    "first map that was not done.",
+    "header or line ends), 2 to 254 a run-time failure (its code: 2 no such",
+    "file), 64 a command line that cannot run (nothing was read or written),",
+    "255 Ctrl-C; over many maps, that of the first map that was not done.",
 };
 
 inline constexpr ProgramHelp kVennickHelp = {kVennickName,        kVennickVersion,     kVennickOptions,

@@ -71,7 +71,8 @@ std::string_view FileNameOf(std::string_view name) {
   RefuseCommandLine(why, {});
 }
 
-// The identity of the file that `name` names for reading, if there is one.
+}  // namespace
+
 std::optional<FileIdentity> IdentityOfName(std::string_view name) {
   const std::string terminated(name);
   platform::Handle handle = -1;
@@ -80,8 +81,6 @@ std::optional<FileIdentity> IdentityOfName(std::string_view name) {
   platform::Close(handle);
   return identity;
 }
-
-}  // namespace
 
 size_t OptionIndex(const ProgramHelp& program, std::string_view name) {
   for (size_t i = 0; i < program.options.size(); ++i) {
@@ -100,7 +99,7 @@ ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<co
                             bool slashAsksForHelp) {
   using Ask = ArgumentsRead::Ask;
   const auto isHelp = [slashAsksForHelp](std::string_view argument) {
-    return argument == "--help" || (slashAsksForHelp && argument == "/?");
+    return argument == "--help" || argument == "-h" || (slashAsksForHelp && argument == "/?");
   };
   ArgumentsRead read;
   if (arguments.size() == 1 && isHelp(arguments[0])) return {Ask::Help, {}, {}};
@@ -115,8 +114,10 @@ ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<co
   for (size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
     // "--" ends the options; after it, and for a lone "-", every argument
-    // is a name.
-    const bool option = !optionsEnded && ((argument.size() > 2 && argument.starts_with("--")) ||
+    // is a name. Any other argument that begins with "-" is an option, so
+    // that a mistyped one is refused rather than read as a map.
+    const bool option = !optionsEnded && ((argument.size() > 1 && argument.starts_with("-") &&
+                                           argument != "--") ||
                                           isHelp(argument));
     if (!option) {
       if (argument == "--" && !optionsEnded) {
@@ -148,6 +149,10 @@ ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<co
       read.line.values[index] = arguments[++at];
     } else {
       return refuse({Cause::OptionWithoutValue, name});
+    }
+    // An empty value (an unset variable in a script) names nothing.
+    if (options[index].takesValue && read.line.values[index]->empty()) {
+      return refuse({Cause::EmptyValue, name});
     }
   }
   return read;
@@ -209,6 +214,7 @@ void RefuseUnfitForms(const CommandLine& line, const ProgramHelp& program) {
   if (line.Has(into) && !platform::IsFolder(std::string(line.Value(into)).c_str())) {
     RefuseBeforeAnyWork({Cause::IntoMissingFolder, line.Value(into)});
   }
+  RefuseMissingOutputFolder(line, program);
 }
 
 // The name of the result of `map` as `line` gives it: --output FILE, or
@@ -291,6 +297,34 @@ void RefuseResultsOverInputs(std::span<const MapJob> jobs, std::span<const std::
 
 }  // namespace
 
+void RefuseMissingOutputFolder(const CommandLine& line, const ProgramHelp& program) {
+  const size_t output = OptionIndex(program, "--output");
+  if (!line.Has(output)) return;
+  const std::string_view name = line.Value(output);
+  const size_t end = name.find_last_of(OnWindows() ? "/\\:" : "/");
+  const std::string folder(end == std::string_view::npos ? "." : name.substr(0, end + 1));
+  if (!platform::IsFolder(folder.c_str())) RefuseBeforeAnyWork({Cause::OutputFolderMissing, name});
+}
+
+void LeaveOutRunFiles(CommandLine& line, std::span<const RunFile> own) {
+  std::vector<std::string> maps;
+  for (std::string& map : line.maps) {
+    const auto identity = IdentityOfName(map);
+    const RunFile* found = nullptr;
+    for (const RunFile& file : own) {
+      if (identity && SameFile(*identity, file.identity)) found = &file;
+    }
+    if (found == nullptr) {
+      maps.push_back(std::move(map));
+      continue;
+    }
+    Explanation why{Cause::RunFileAmongMaps, map};
+    why.detail = found->what;
+    Warn(why);
+  }
+  line.maps = std::move(maps);
+}
+
 std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
                            std::span<const std::string_view> fixedOutputs,
                            std::span<const std::string_view> otherInputs) {
@@ -320,14 +354,17 @@ void ReportLine(std::string_view text) {
   WriteReport(line);
 }
 
-void RunEachMap(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap) {
+int RunEachMapAlone(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap,
+                    std::vector<bool>& done) {
   int status = kExitNormal;
   int inPlace = 0;
+  done.assign(jobs.size(), false);
   EndEachMapAlone(true);
   for (size_t at = 0; at < jobs.size(); ++at) {
     ForgetOutputsOfRun();
     try {
       runMap(jobs[at]);
+      done[at] = true;
       ++inPlace;
     } catch (const MapEnded& ended) {
       if (status == kExitNormal) status = ended.status;
@@ -336,6 +373,24 @@ void RunEachMap(std::span<const MapJob> jobs, const std::function<void(const Map
     }
   }
   EndEachMapAlone(false);
+  // Over many maps, the last word says which were not done.
+  if (jobs.size() > 1 && inPlace < static_cast<int>(jobs.size())) {
+    std::string notDone;
+    for (size_t at = 0; at < jobs.size(); ++at) {
+      if (!done[at]) notDone += (notDone.empty() ? "" : ", ") + ShownName(jobs[at].name);
+    }
+    Explanation why{Cause::MapsNotDone, {}};
+    why.count = inPlace;
+    why.maps = static_cast<int>(jobs.size());
+    why.detail = notDone;
+    Warn(why);
+  }
+  return status;
+}
+
+void RunEachMap(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap) {
+  std::vector<bool> done;
+  const int status = RunEachMapAlone(jobs, runMap, done);
   ClearCounterLine();
   EndRun(status);
 }

@@ -63,14 +63,14 @@ ArgumentsRead ReadArguments(std::span<const std::string> arguments, std::span<co
 // Windows "/?") is answered and ends the program; a command line that
 // cannot be read (an unknown option, one without its value, a value given
 // to an option that takes none, an option twice) is refused with the usage
-// on the error stream and status 2. Without an option it gives nothing:
+// on the error stream and status 64. Without an option it gives nothing:
 // the dialogue is to run, and names given alone are not used, which a note
 // on the error stream says. On Windows the names come from the command
 // line in wide characters, as UTF-8.
 std::optional<CommandLine> ReadCommandLine(int argc, char** argv, const ProgramHelp& program);
 
 // Refuses the command line for `why`, with the usage on the error stream,
-// and ends the program with status 2 before any work.
+// and ends the program with status 64 before any work.
 [[noreturn]] void RefuseUsage(const ProgramHelp& program, const Explanation& why);
 
 // The index of the option named `name` of `program`.
@@ -80,7 +80,7 @@ size_t OptionIndex(const ProgramHelp& program, std::string_view name);
 // any quotes, so it is not tried without them.
 FileName NameOfArgument(std::string_view argument);
 
-// Refuses with the usage and status 2 a command line that names no map,
+// Refuses with the usage and status 64 a command line that names no map,
 // or a map by an empty name.
 void RefuseWithoutMaps(const CommandLine& line, const ProgramHelp& program);
 
@@ -94,9 +94,9 @@ struct MapJob {
 
 // The maps of `line` with where each result goes: one map into --output
 // FILE or the fixed name, many into --into FOLDER under each map's file
-// name. Refused with the usage and status 2: no map, an empty name, both
+// name. Refused with the usage and status 64: no map, an empty name, both
 // --output and --into, --output with more than one map, more than one map
-// without --into. Refused with status 2 before any work: a folder of
+// without --into. Refused with status 64 before any work: a folder of
 // --into that does not exist, two maps of the same file name, a result
 // name longer than 255 characters, and a result that would replace one of
 // the maps or of `otherInputs`; `fixedOutputs` are the names a result
@@ -104,6 +104,28 @@ struct MapJob {
 std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
                            std::span<const std::string_view> fixedOutputs,
                            std::span<const std::string_view> otherInputs);
+
+// One of the run's own files among the names of maps: its table, or the
+// file that its draft goes to, told by the file it is, with what it is
+// ("the translation table").
+struct RunFile {
+  FileIdentity identity;
+  std::string_view what;
+};
+
+// The identity of the file that the name `name` opens for reading, if it
+// names one.
+std::optional<FileIdentity> IdentityOfName(std::string_view name);
+
+// Leaves out of the maps of `line` each name that is one of `own`, with a
+// line on the error stream for each; the status of the run stays as it
+// is. A shell's "*.txt" takes in the run's table and its draft alike.
+void LeaveOutRunFiles(CommandLine& line, std::span<const RunFile> own);
+
+// Refuses before any work a --output of `program` whose folder is not
+// there, so that a folder gone during the run is one that was there at
+// its start.
+void RefuseMissingOutputFolder(const CommandLine& line, const ProgramHelp& program);
 
 // Hides the dialogue for a run of the command line: standard output then
 // holds only what the run reports, and the line counter of a pass shows
@@ -116,6 +138,12 @@ std::string ReportOpening(const MapJob& job, std::string_view output);
 
 // Writes `text` and the system's line end on standard output, at once.
 void ReportLine(std::string_view text);
+
+// Runs `runMap` for each of `jobs`, each map ending alone, as RunEachMap
+// does, and gives the status of the first map that was not done (0 when
+// every map was); `done` tells which were.
+int RunEachMapAlone(std::span<const MapJob> jobs, const std::function<void(const MapJob&)>& runMap,
+                    std::vector<bool>& done);
 
 // Runs `runMap` for each of `jobs`, each map ending alone: a map that is
 // refused or fails is explained as in the dialogue, its result stays as it

@@ -32,7 +32,7 @@ bool ErrorStreamIsInteractive();
 void ShowCounterStep(std::string_view step);
 void ClearCounterLine();
 
-// Ends the program when the user has interrupted it: with status 255 after
+// Ends the program when the user has interrupted it: with status 6455 after
 // Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
 // written so far is shown as far as the console takes it at once, outputs
 // written aside are removed, the program's other files are left as after a
@@ -51,7 +51,7 @@ void CheckInterrupt();
 [[noreturn]] void EndRun(int status);
 
 // Writes the explanation `why` to the error stream, then `usage`, one
-// line each, and ends the program with status 2: a command line that
+// line each, and ends the program with status 64: a command line that
 // cannot run. Nothing has been read or written.
 [[noreturn]] void RefuseCommandLine(const Explanation& why, std::span<const std::string_view> usage);
 

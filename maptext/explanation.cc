@@ -167,6 +167,7 @@ const Words kTexts[] = {
      ""},
     {Cause::UnknownOption, "{name}: no such option", ""},
     {Cause::OptionWithoutValue, "{name} needs a value", ""},
+    {Cause::EmptyValue, "{name} is given an empty value, which names nothing", ""},
     {Cause::FlagWithValue, "{name} takes no value", ""},
     {Cause::OptionTwice, "{name} is given twice", ""},
     {Cause::OptionsTogether, "{name} and {detail} cannot be given together", ""},
@@ -181,6 +182,7 @@ const Words kTexts[] = {
     {Cause::ValueOutOfRange, "{name} {detail} is outside -32768 to 32767", ""},
     {Cause::MinimumAboveMaximum, "the minimum {minimum} is above the maximum {maximum}", ""},
     {Cause::IntoMissingFolder, "{name}: no such folder; nothing was read or written", ""},
+    {Cause::OutputFolderMissing, "{name}: a folder in the name does not exist; nothing was read or written", ""},
     {Cause::SameMapNameTwice,
      "{name}: two maps of this name would have one result, {detail}; nothing was read or written", ""},
     {Cause::ResultIsAnInput,
@@ -190,6 +192,10 @@ const Words kTexts[] = {
     {Cause::RunCutShort,
      "the run ends here: maps done before it, their results in place: {count}; maps not begun: {mapsleft}",
      ""},
+    {Cause::ZeroWidthRange,
+     "{name}: the existing range had zero width: every elevation became the new minimum", ""},
+    {Cause::RunFileAmongMaps, "{name} is {detail} of this run, not a map: it is left out", ""},
+    {Cause::MapsNotDone, "{count} of {maps} maps done; not done: {detail}", ""},
     {Cause::FolderNotSynced,
      "{name} is complete and in place, but its folder could not be synced: a power cut now may bring back the earlier file",
      ""},
@@ -301,6 +307,7 @@ void PutPattern(Builder& builder, std::string_view program, std::string_view pat
     if (key == "linetext") builder.PutFact(why.lineText);
     if (key == "count") builder.PutNumber(why.count, 1);
     if (key == "mapsleft") builder.PutNumber(why.mapsLeft, 1);
+    if (key == "maps") builder.PutNumber(why.maps, 1);
     if (key == "endkeys") builder.Put(conventions.windows ? "Ctrl-Z, then Enter" : "Ctrl-D");
     if (key == "program") builder.Put(program);
     if (key == "code") builder.PutNumber(why.code, 3);

@@ -46,6 +46,7 @@ struct Explanation {
   int entriesPastLastSlot = 0;  // entry lines after code 1000, never read
   int count = 0;             // how many: codes, maps
   int mapsLeft = 0;          // maps of the run not begun
+  int maps = 0;              // maps of the run in all
   std::string_view detail = {};    // a path that a link leads to, a link, a list, a second option
   std::string_view owner = {};     // the user who owns the link or file refused
   std::string_view lineText = {};  // a table line as it stands

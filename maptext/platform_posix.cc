@@ -676,7 +676,9 @@ const Mapping* MappingOf(int error) {
 
 int FailureCodeOf(int error, const char* name) {
   const Mapping* mapping = MappingOf(error);
-  int code = mapping != nullptr ? mapping->code : error;
+  // An error that no mapping names is a failure of no known kind, so that
+  // no status of its own (such as 64, ENONET) passes for another meaning.
+  int code = mapping != nullptr ? mapping->code : kGeneralDeviceFailure;
   // A missing file in a missing directory is a missing path.
   if (code == kFileNotFound && name != nullptr) {
     if (const char* slash = std::strrchr(name, '/')) {

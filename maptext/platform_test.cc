@@ -51,9 +51,10 @@ TEST_F(PlatformTest, FailureCodeOfCases) {
       {EDQUOT, nullptr, 101, "a full quota"},
       {EFBIG, nullptr, 101, "a file past its size limit"},
       {EIO, nullptr, 162, "an input/output error is a general device failure"},
-      {EINVAL, nullptr, EINVAL, "any other error keeps its own number"},
-      {EBADF, nullptr, EBADF, "any other error keeps its own number"},
-      {ENAMETOOLONG, "x", ENAMETOOLONG, "any other error keeps its own number"},
+      {EINVAL, nullptr, 162, "an error that no mapping names is a failure of no known kind"},
+      {EBADF, nullptr, 162, "an error that no mapping names is a failure of no known kind"},
+      {ENONET, nullptr, 162, "64 is the status of a command line that cannot run"},
+      {ENAMETOOLONG, "x", ENAMETOOLONG, "a name too long keeps its own number"},
       {255, nullptr, 162, "not 255, the status of an interrupt"},
       {300, nullptr, 162, "a number beyond an exit status"},
   };

@@ -74,12 +74,16 @@ enum class Cause : uint8_t {
   RangeAskedAgain,         // the maximum below the minimum
   ReadingFromConsole,      // an empty name at an interactive console
   FolderNotSynced,         // a result in place whose folder could not be synced
+  ZeroWidthRange,          // {name}, a result whose map's elevations were all one value
+  RunFileAmongMaps,        // {name}, among the maps, is {detail} of the run itself
+  MapsNotDone,             // a run over many maps, {count} of {maps} done; {detail} not
   NamesNotUsed,            // names given without options, which the dialogue does not take
   RunCutShort,             // a run over many maps ended by its console output
-  // A command line that cannot run, which ends with status 2 before any
+  // A command line that cannot run, which ends with status 64 before any
   // work. {name} is the option or name concerned.
   UnknownOption,
   OptionWithoutValue,
+  EmptyValue,              // {name}, an option given an empty value
   FlagWithValue,
   OptionTwice,
   OptionsTogether,         // {name} and {detail} exclude each other
@@ -92,6 +96,7 @@ enum class Cause : uint8_t {
   ValueOutOfRange,         // {name} {detail}
   MinimumAboveMaximum,
   IntoMissingFolder,
+  OutputFolderMissing,     // {name}, a --output whose folder does not exist
   SameMapNameTwice,        // {name}, whose results would meet in {detail}
   ResultIsAnInput,         // {name}, the result, would replace the input {detail}
   ResultNameTooLong,

@@ -451,7 +451,10 @@ const Mapping* MappingOf(int error) {
 
 int FailureCodeOf(int error, const char*) {
   const Mapping* mapping = MappingOf(error);
-  int code = mapping != nullptr && mapping->code != 0 ? mapping->code : error;
+  // An error that no mapping names is a failure of no known kind, so that
+  // no status of its own (such as 64, ERROR_NETNAME_DELETED) passes for
+  // another meaning.
+  int code = mapping == nullptr ? kGeneralDeviceFailure : mapping->code != 0 ? mapping->code : error;
   // The device errors keep their old numbering: 150 write-protected
   // medium, 152 drive not ready, up to 162 general failure.
   if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {

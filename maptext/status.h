@@ -7,7 +7,7 @@
 // Exit statuses that are not failure codes.
 inline constexpr int kExitNormal = 0;       // normal end: the result is written
 inline constexpr int kExitRefused = 1;      // a run a program refuses itself: a bad header or table
-inline constexpr int kExitUsage = 2;        // a command line that cannot run, refused before any work
+inline constexpr int kExitUsage = 64;       // a command line that cannot run, refused before any work (EX_USAGE)
 inline constexpr int kExitInterrupted = 255;  // Ctrl-C (any interrupt on Windows); no failure line
 
 // Failure codes, shown in the failure line and passed on as exit status.

@@ -334,6 +334,8 @@ void ConsumeText(TextFile& file, size_t count) {
   Source(file).position += static_cast<int>(count);
 }
 
+FileIdentity ConsoleOutputIdentity() { return platform::IdentityOf(consoleOutput.handle); }
+
 void HideDialogue() { consoleOutput.muted = true; }
 
 void WriteReport(std::string_view text) {

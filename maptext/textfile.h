@@ -82,6 +82,10 @@ std::string_view PendingText(TextFile& file);
 // Moves past the first `count` characters that PendingText gave.
 void ConsumeText(TextFile& file, size_t count);
 
+// The identity of the file that the console output goes to: a file that
+// the shell opened for it, which a run must not read as one of its inputs.
+FileIdentity ConsoleOutputIdentity();
+
 // Hides the dialogue: what is written to the console output from now on
 // is dropped, but for WriteReport.
 void HideDialogue();

@@ -118,7 +118,7 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
 // stream says that they were not used, with the command line's form.
 TEST(Arguments, NamesAloneRunTheDialogueWithANote) {
   std::vector<std::vector<std::string>> others = {
-      {"help"}, {"map.txt"}, {"-h"}, {"/h"}, {"--", "--help"}, {"map.txt", "table.txt"},
+      {"help"}, {"map.txt"}, {"-"}, {"/h"}, {"--", "--help"}, {"map.txt", "table.txt"},
   };
   if (!RunsUnderWine()) {
     others.push_back({"/?"});

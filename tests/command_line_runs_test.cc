@@ -60,18 +60,18 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
   };
   const Row rows[] = {
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nno\n", {"--table", "table.txt", "map.txt"},
-       "MAP-CC2", "map.txt -> MAP-CC2: 2 element lines, no code written as 84 = wreck", {}, "Tarsel"},
+       "MAP-CC2", "map.txt -> MAP-CC2: 2 element lines, every code in the table", {}, "Tarsel"},
       {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\nmap.txt\nyes\n",
        {"--statistics", "--table", "table.txt", "map.txt"}, "MAP-CC2",
-       "map.txt -> MAP-CC2: 2 element lines, no code written as 84 = wreck",
+       "map.txt -> MAP-CC2: 2 element lines, every code in the table",
        {"none (0) - 5 empty", "grass (1) - 12 field", "wood (3) - -7 forest"}, "Tarsel, --statistics"},
       {TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", Cc3Map({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 9}, 1)}},
        "table.txt\nmap.txt\nno\n", {"--table", "table.txt", "map.txt"}, "MAP-CC2",
-       "map.txt -> MAP-CC2: 1 element line, 1 code written as 84 = wreck", {}, "Tarsel, one line, one wreck",
+       "map.txt -> MAP-CC2: 1 element line, 1 code not in the table, written as 84 = wreck", {}, "Tarsel, one line, one wreck",
        "Tarsel: MAP-CC2: 1 code lies outside the table's codes 0 to 3 and was written as 84 = wreck: code 9 (once)"},
       {TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", Cc3Map({0, 9}, 2)}}, "table.txt\nmap.txt\nno\n",
        {"--table", "table.txt", "map.txt"}, "MAP-CC2",
-       "map.txt -> MAP-CC2: 2 element lines, 16 codes written as 84 = wreck", {}, "Tarsel, wrecks",
+       "map.txt -> MAP-CC2: 2 element lines, 16 codes not in the table, written as 84 = wreck", {}, "Tarsel, wrecks",
        "Tarsel: MAP-CC2: 16 codes lie outside the table's codes 0 to 3 and were written as 84 = wreck: code 9 "
        "(16 times)"},
       {VENNICK_PATH, {{"map.txt", cc2}}, "map.txt\n0\n100\n", {"--min", "0", "--max", "100", "map.txt"},
@@ -81,9 +81,10 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
        "Vennick, CC3, values after ="},
       {VENNICK_PATH, {{"map.txt", oldEditor}}, "map.txt\n10\n20\n", {"--min", "10", "--max", "20", "map.txt"},
        "MAPE-CC2", "map.txt -> MAPE-CC2: 2 lines, elevations 4 - 4 onto 10 - 20", {},
-       "Vennick, old-editor CC2"},
+       "Vennick, old-editor CC2, all of one elevation",
+       "Vennick: MAPE-CC2: the existing range had zero width: every elevation became the new minimum"},
       {VENNICK_PATH, {{"map.txt", "10\n"}}, "map.txt\n0\n5\n", {"--min", "0", "--max", "5", "map.txt"},
-       "NEWE-CC3.txt", "map.txt -> NEWE-CC3.txt: 1 line, elevations -1 - -1 onto 0 - 5", {},
+       "NEWE-CC3.txt", "map.txt -> NEWE-CC3.txt: 1 line, no elevation to rescale", {},
        "Vennick, a map of its header alone"},
   };
   for (const Row& row : rows) {
@@ -112,7 +113,8 @@ TEST(CommandLine, GivesTheResultOfTheDialogue) {
 }
 
 // A command line that cannot run is refused with the usage on the error
-// stream and status 2: nothing is read or written.
+// stream and status 64: nothing is read or written. A table that cannot be
+// read ends the run before any map with its own failure code.
 TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
   const Files files = tarsel::With(tarsel::With(tarsel::kTableAndMap, "other.txt", tarsel::kCc3Map),
                                    "MAP-CC2", "an earlier result\r");
@@ -122,6 +124,7 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
     std::string said;  // the first line on the error stream, after the program's name
     bool usage;        // the usage follows
     const char* why;
+    int status = 64;
   };
   const Row rows[] = {
       {TARSEL_PATH, {"--tabel", "table.txt", "map.txt"}, "--tabel: no such option", true, "an unknown option"},
@@ -147,7 +150,7 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
       {TARSEL_PATH, {"--table", "table.txt", "--into", "nowhere", "map.txt"},
        "nowhere: no such folder; nothing was read or written", false, "a folder that does not exist"},
       {TARSEL_PATH, {"--table", "missing.txt", "map.txt"}, "missing.txt: no such file (failure 002)", false,
-       "a table that does not exist"},
+       "a table that does not exist", 2},
       {TARSEL_PATH, {"--table", "table.txt", "--output", "map.txt", "map.txt"},
        "map.txt: the result would replace the input map.txt", false, "the result over its map"},
       {TARSEL_PATH, {"--table", "table.txt", "--output", "table.txt", "map.txt"},
@@ -160,7 +163,21 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
        "only decimal numbers"},
       {VENNICK_PATH, {"--min", "12x", "--max", "300", "map.txt"}, "--min 12x: not a whole number", true,
        "a number with more after it"},
-      {VENNICK_PATH, {"--min", "0", "--max=", "map.txt"}, "--max : not a whole number", true, "an empty value"},
+      {VENNICK_PATH, {"--min", "0", "--max=", "map.txt"}, "--max is given an empty value, which names nothing",
+       true, "an empty value"},
+      {TARSEL_PATH, {"--table", "", "map.txt"}, "--table is given an empty value, which names nothing", true,
+       "an empty table, as from an unset variable: no wait for standard input"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "", "map.txt"},
+       "--output is given an empty value, which names nothing", true, "an empty result name"},
+      {TARSEL_PATH, {"--table", "table.txt", "--into=", "map.txt"},
+       "--into is given an empty value, which names nothing", true, "an empty folder"},
+      {TARSEL_PATH, {"--table", "table.txt", "--output", "nodir/x.txt", "map.txt"},
+       "nodir/x.txt: a folder in the name does not exist; nothing was read or written", false,
+       "--output into a folder that does not exist"},
+      {TARSEL_PATH, {"-t", "table.txt", "map.txt"}, "-t: no such option", true,
+       "an argument that begins with - is no map"},
+      {VENNICK_PATH, {"--min", "+-3", "--max", "300", "map.txt"}, "--min +-3: not a whole number", true,
+       "one sign"},
       {VENNICK_PATH, {"--min", "10", "--max", "5", "map.txt"}, "the minimum 10 is above the maximum 5", true,
        "the minimum above the maximum"},
       {VENNICK_PATH, {"--max", "5", "map.txt"}, "--min is missing", true, "no minimum"},
@@ -168,7 +185,7 @@ TEST(CommandLine, WhatCannotRunIsRefusedBeforeAnyWork) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     const RunResult result = RunArguments(row.program, files, row.arguments);
-    EXPECT_EQ(2, result.exitStatus);
+    EXPECT_EQ(row.status, result.exitStatus);
     EXPECT_EQ("", result.console);
     EXPECT_FILES(files, result.files);
     const std::string name = row.program == std::string(TARSEL_PATH) ? "Tarsel" : "Vennick";
@@ -196,9 +213,9 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
                    {"--table", "table.txt", "--into", "out maps", "first.txt", "broken.txt", "second.txt"}, folder);
   EXPECT_EQ(1, result.exitStatus);
   const std::string separator = RunsUnderWine() ? "\\" : "/";
-  EXPECT_BYTES("first.txt -> out maps" + separator + "first.txt: 2 element lines, no code written as 84 = wreck" +
+  EXPECT_BYTES("first.txt -> out maps" + separator + "first.txt: 2 element lines, every code in the table" +
                    LineEnd() + "second.txt -> out maps" + separator +
-                   "second.txt: 5 element lines, no code written as 84 = wreck" + LineEnd(),
+                   "second.txt: 5 element lines, every code in the table" + LineEnd(),
                result.console);
   ExpectExplained(result, {"broken.txt: the map ended before a line beginning with \"&\"",
                            "out maps" + separator + "broken.txt is as it was before this run"});
@@ -225,7 +242,7 @@ TEST(CommandLine, ManyMapsIntoAFolderAndOneFails) {
   const RunResult twice =
       RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", "out maps", "first.txt", "./first.txt"},
                    folder);
-  EXPECT_EQ(2, twice.exitStatus);
+  EXPECT_EQ(64, twice.exitStatus);
   ExpectExplained(twice, {"first.txt: two maps of this name would have one result"});
 }
 
@@ -277,7 +294,7 @@ TEST(CommandLine, NamesWithControlCharactersAreShownQuoted) {
                    [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); });
   EXPECT_EQ(2, result.exitStatus);
   EXPECT_BYTES("$'north\\nridge\\r\\E[31m.txt' -> $'out/north\\nridge\\r\\E[31m.txt': 2 element lines, "
-               "no code written as 84 = wreck\n",
+               "every code in the table\n",
                result.console);
   EXPECT_EQ(0u, result.errors.find("Tarsel: $'gone\\E.txt': no such file (failure 002)\n"))
       << Visible(result.errors);
@@ -315,7 +332,7 @@ TEST(CommandLine, ResultsThatWouldBeOneFileAreRefused) {
       WriteWhole(directory + "/out/first.txt", "an earlier result\r");
       if (!RunsUnderWine()) std::filesystem::create_symlink("first.txt", directory + "/out/second.txt");
     });
-    EXPECT_EQ(2, result.exitStatus) << Visible(result.errors);
+    EXPECT_EQ(64, result.exitStatus) << Visible(result.errors);
     EXPECT_EQ("", result.console);
     ExpectExplained(result, {"two maps of this name would have one result"});
   }
@@ -412,7 +429,7 @@ TEST(CommandLine, TheFirstFailingMapGivesTheStatus) {
     arguments.insert(arguments.end(), row.maps.begin(), row.maps.end());
     const RunResult result = RunArguments(TARSEL_PATH, files, arguments, folder);
     EXPECT_EQ(row.status, result.exitStatus);
-    EXPECT_BYTES("map.txt -> out/map.txt: 2 element lines, no code written as 84 = wreck" + LineEnd(),
+    EXPECT_BYTES("map.txt -> out/map.txt: 2 element lines, every code in the table" + LineEnd(),
                  result.console);
     EXPECT_NE(std::string::npos, result.errors.find("missing.txt: no such file")) << Visible(result.errors);
     EXPECT_NE(std::string::npos, result.errors.find("no out/broken.txt was made")) << Visible(result.errors);
@@ -424,7 +441,7 @@ TEST(CommandLine, TheFirstFailingMapGivesTheStatus) {
                    [&longFolder](const std::string& directory) {
                      std::filesystem::create_directory(directory + "/" + longFolder);
                    });
-  EXPECT_EQ(2, tooLong.exitStatus);
+  EXPECT_EQ(64, tooLong.exitStatus);
   EXPECT_EQ("", tooLong.console);
   ExpectExplained(tooLong, {"map.txt: the name of the result is longer than 255 characters; nothing was read or "
                             "written"});
@@ -490,12 +507,62 @@ TEST(CommandLine, DraftTableLoadsAndTranslatesEveryCodeToItself) {
             title);
   EXPECT_NE(std::string::npos, titled.console.find("\r\nin use\t5\t5\tonce\r\n#\r\n")) << Visible(titled.console);
   EXPECT_NE(std::string::npos, titled.console.find("\r\n-2\tonce\r\n")) << Visible(titled.console);
-  // A map that is not a map is refused as in the dialogue; no table is written.
+  // Maps that cannot be read are each explained, the draft covers the
+  // others, and the status is that of the first that was not read.
   const RunResult refused = RunArguments(TARSEL_PATH, tarsel::With(maps, "bad.txt", "no header\r\n"),
-                                         {"--draft-table", "first.txt", "bad.txt"});
+                                         {"--draft-table", "first.txt", "bad.txt", "missing.txt", "second.txt"});
   EXPECT_EQ(1, refused.exitStatus);
-  EXPECT_EQ("", refused.console);
-  ExpectExplained(refused, {"bad.txt: the first line must begin with 10"});
+  EXPECT_BYTES(draft.console, refused.console);
+  ExpectExplained(refused, {"bad.txt: the first line must begin with 10", "missing.txt: no such file",
+                            "2 of 4 maps done; not done: bad.txt, missing.txt"});
+}
+
+// The run's own files are never taken for maps: the table among the maps
+// of a shell's "*.txt", the draft's own file (its --output, or the file
+// that standard output goes to, which the shell has emptied) are left out
+// with a line each, and the status stays 0. The draft written aside with
+// --output is the one standard output gets.
+TEST(CommandLine, TheRunsOwnFilesAreNoMaps) {
+  const Files files = {{"table.txt", tarsel::kTable}, {"ruins.txt", tarsel::kCc3Map}};
+  const RunResult converted = RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", "cc2", "ruins.txt",
+                                                               "table.txt"},
+                                           [](const std::string& directory) {
+                                             std::filesystem::create_directory(directory + "/cc2");
+                                           });
+  EXPECT_EQ(0, converted.exitStatus) << Visible(converted.errors);
+  const std::string separator = RunsUnderWine() ? "\\" : "/";
+  EXPECT_BYTES("ruins.txt -> cc2" + separator + "ruins.txt: 2 element lines, every code in the table" + LineEnd(),
+               converted.console);
+  EXPECT_BYTES("Tarsel: table.txt is the translation table of this run, not a map: it is left out" + LineEnd(),
+               converted.errors);
+
+  const RunResult plain = RunArguments(TARSEL_PATH, files, {"--draft-table", "ruins.txt"});
+  ASSERT_EQ(0, plain.exitStatus) << Visible(plain.errors);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "a first draft" : "the draft made again over the first");
+    // As "*.txt" gives them: the draft among the maps once it is there.
+    Files before = files;
+    std::vector<std::string> arguments = {"--draft-table", "--output", "draft.txt", "ruins.txt"};
+    if (run == 1) {
+      before["draft.txt"] = plain.console;
+      arguments.insert(arguments.begin() + 3, "draft.txt");
+    }
+    const RunResult drafted = RunArguments(TARSEL_PATH, before, arguments);
+    EXPECT_EQ(0, drafted.exitStatus) << Visible(drafted.errors);
+    EXPECT_EQ("", drafted.console);
+    EXPECT_FILES(tarsel::With(files, "draft.txt", plain.console), drafted.files);
+    EXPECT_EQ(run == 1, drafted.errors.find("draft.txt is the draft of this run") != std::string::npos)
+        << Visible(drafted.errors);
+  }
+  if (RunsUnderWine()) return;
+  // Tarsel --draft-table *.txt > draft.txt
+  ProgramRun redirected{TARSEL_PATH, tarsel::With(files, "draft.txt", plain.console), "", {}, ""};
+  redirected.arguments = {"--draft-table", "draft.txt", "ruins.txt"};
+  redirected.consoleFile = "draft.txt";
+  const RunResult again = ::Run(redirected);
+  EXPECT_EQ(0, again.exitStatus) << Visible(again.errors);
+  EXPECT_BYTES(plain.console, again.console);
+  EXPECT_BYTES("Tarsel: draft.txt is the draft of this run, not a map: it is left out\n", again.errors);
 }
 
 // The line counter of a pass shows on the error stream when that is a
@@ -531,7 +598,7 @@ TEST(CommandLine, NamesOutsideAsciiAndFoldersWithABlank) {
   EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
   const std::string separator = RunsUnderWine() ? "\\" : "/";
   EXPECT_BYTES("m\xC3\xA4p.txt -> my maps" + separator +
-                   "m\xC3\xA4p.txt: 2 element lines, no code written as 84 = wreck" + LineEnd(),
+                   "m\xC3\xA4p.txt: 2 element lines, every code in the table" + LineEnd(),
                result.console);
   // No shell of Windows expands a wildcard: the programs do, as Windows
   // programs do.

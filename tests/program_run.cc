@@ -155,7 +155,8 @@ RunResult RunOnce(const ProgramRun& run) {
   const char* top = mkdtemp(pattern);
   if (top == nullptr) throw std::runtime_error("mkdtemp failed");
   const std::string directory = run.directory.empty() ? std::string(top) + "/work" : run.directory;
-  const std::string consolePath = std::string(top) + "/console";
+  const std::string consolePath =
+      run.consoleFile.empty() ? std::string(top) + "/console" : directory + "/" + run.consoleFile;
   if (run.directory.empty()) mkdir(directory.c_str(), 0777);
   // The user nobody works in the directory and reaches it through `top`.
   if (run.asNobody) {

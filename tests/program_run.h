@@ -42,6 +42,10 @@ struct ProgramRun {
   // When not empty: the console input is this file of the directory, as
   // after `Program < name`, and `input` is not used.
   std::string inputFile = {};
+  // When not empty: the console output is this file of the directory, as
+  // after `Program > name`: emptied before the program starts; `console`
+  // is what it holds at the end.
+  std::string consoleFile = {};
   // When set: the console output is a pipe that the run reads, and whose
   // reading end it closes as soon as what it read holds this text (before
   // the program starts when the text is empty), so that the program's
