@@ -86,10 +86,17 @@ bool SeparatedAsCsv(std::string_view text) {
   return next != std::string_view::npos && HoldsDigit(text.substr(next, 1));
 }
 
+// Whether `text` begins with a field in double quotes, as a spreadsheet
+// saves text cells when told to quote them ("&", "grass").
+bool QuotedCell(std::string_view text) {
+  return text.size() >= 2 && text.front() == '"' && text.find('"', 1) != std::string_view::npos;
+}
+
 // The likely cause of the entry `line` holding the CC3 code `found` where
 // `due` is due.
 Cause SequenceCause(const ShortText& line, int16_t found, int16_t due) {
   if (line.length == 0) return Cause::SequenceEmptyLine;
+  if (QuotedCell(View(line))) return Cause::TableQuoted;
   if (SeparatedAsCsv(View(line))) return Cause::SequenceCsv;
   if (SeparatedByBlanks(View(line))) return Cause::SequenceBlankSeparated;
   ShortText field;
@@ -165,10 +172,12 @@ void LoadTranslationTable(const FileName& name) {
   int16_t next = 0;
   bool sectionStarted = false;
   // The title is never a marker line, so the search starts after it.
+  bool quotedMarker = false;  // a line "&" in quotes, where a spreadsheet quoted every cell
   while (!AtEndOfText(file)) {
     ReadTableLine(lines, line);
     sectionStarted = IsSectionStartLine(line);
     if (sectionStarted) break;
+    quotedMarker = quotedMarker || (QuotedCell(View(line)) && line.chars[1] == '&');
   }
   while (!AtEndOfText(file) && !IsEndLine(line)) {
     ReadTableLine(lines, line);
@@ -185,6 +194,7 @@ void LoadTranslationTable(const FileName& name) {
     WriteConsoleLine("error: no definitions in file - aborting");
     const Cause cause = lines.utf16       ? Cause::SavedAsUtf16
                         : sectionStarted ? Cause::TableWithoutEntries
+                        : quotedMarker   ? Cause::TableQuoted
                                          : Cause::TableWithoutSectionStart;
     Refuse(RefusalOf(file, cause, "the name of the translation table"));
   }

@@ -169,7 +169,15 @@ std::optional<CommandLine> ReadCommandLine(int argc, char** argv, const ProgramH
       WriteConsoleLine(program.version);
       EndCommandLineAnswer();
     case ArgumentsRead::Ask::Refusal: RefuseUsage(program, read.why);
-    case ArgumentsRead::Ask::Run: return std::move(read.line);
+    case ArgumentsRead::Ask::Run: {
+      // Only the names of maps are patterns, never an option's value.
+      std::vector<std::string> maps;
+      for (const std::string& map : read.line.maps) {
+        if (!platform::AddMapNames(map, maps)) RefuseBeforeAnyWork({Cause::NoFileMatches, map});
+      }
+      read.line.maps = std::move(maps);
+      return std::move(read.line);
+    }
     case ArgumentsRead::Ask::Dialogue: break;
   }
   if (!read.line.maps.empty()) {

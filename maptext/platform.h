@@ -151,11 +151,17 @@ Cause CauseOf(int error, const char* name);
 // not be changed; fills `place.ownerName` where it names an owner.
 Cause CauseAtPlace(int error, OutputPlace& place, FailureSite site);
 
-// The arguments of the command line after the program's name. On Windows
-// they are read from the command line in wide characters and given as
-// UTF-8, so that a name outside the code page survives; elsewhere they are
-// `argv` as it stands.
+// The arguments of the command line after the program's name, as they
+// stand. On Windows they are read from the command line in wide
+// characters and given as UTF-8, so that a name outside the code page
+// survives; elsewhere they are `argv`.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// Adds to `names` the files that the map name `name` of a command line
+// names: on Windows, whose shells leave a wildcard (* or ?) to the
+// program, every file that it matches, false when none does; elsewhere,
+// where the shell has expanded it, `name` itself.
+bool AddMapNames(const std::string& name, std::vector<std::string>& names);
 
 // The form of the file name `name` by which the system tells names apart:
 // on Windows, whose names differ neither in letter case nor in the dots

@@ -627,6 +627,11 @@ int SyncFolder(const OutputPlace& place, bool& synced) {
 
 std::string ComparableName(std::string_view name) { return std::string(name); }
 
+bool AddMapNames(const std::string& name, std::vector<std::string>& names) {
+  names.push_back(name);
+  return true;
+}
+
 bool IsFolder(const char* name) {
   struct stat status;
   return stat(name, &status) == 0 && S_ISDIR(status.st_mode);

@@ -58,6 +58,7 @@ enum class Cause : uint8_t {
   SequenceGap,
   SequenceTwice,
   SequenceCsv,             // an entry out of sequence in a table saved as CSV
+  TableQuoted,             // a table whose cells are in double quotes, as a spreadsheet may save them
   SavedAsUtf16,            // a table or map saved as Unicode (UTF-16)
   MapWithoutSignature,
   MapWithByteOrderMark,
@@ -89,6 +90,7 @@ enum class Cause : uint8_t {
   OptionsTogether,         // {name} and {detail} exclude each other
   OptionMissing,
   NoMapGiven,
+  NoFileMatches,           // {name}, a pattern of map names that matches no file
   EmptyMapName,
   OutputWithManyMaps,
   ManyMapsWithoutInto,

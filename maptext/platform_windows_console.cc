@@ -310,32 +310,34 @@ std::string Utf8Of(const wchar_t* wide) {
   return text;
 }
 
-// The files that the argument `wide` names with a wildcard (* or ?), as
-// Windows programs read `*.txt` themselves, since no shell of Windows
-// does; the argument itself when it holds none or names no file.
-void AddMatches(const wchar_t* wide, std::vector<std::string>& arguments) {
-  const std::wstring argument = wide;
-  if (argument.find_first_of(L"*?") == std::wstring::npos || argument == L"/?") {
-    arguments.push_back(Utf8Of(wide));
-    return;
+}  // namespace
+
+bool AddMapNames(const std::string& name, std::vector<std::string>& names) {
+  // Windows programs read `*.txt` themselves, since no shell of Windows
+  // does.
+  if (name.find_first_of("*?") == std::string::npos) {
+    names.push_back(name);
+    return true;
   }
-  const size_t folderEnd = argument.find_last_of(L"\\/:");
-  const std::wstring folder = folderEnd == std::wstring::npos ? L"" : argument.substr(0, folderEnd + 1);
+  const int size = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+  std::wstring pattern(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, pattern.data(), size);
+  pattern.resize(pattern.size() - 1);
+  const size_t folderEnd = pattern.find_last_of(L"\\/:");
+  const std::wstring folder = folderEnd == std::wstring::npos ? L"" : pattern.substr(0, folderEnd + 1);
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(wide, &found);
-  const size_t before = arguments.size();
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  const size_t before = names.size();
   if (search != INVALID_HANDLE_VALUE) {
     do {
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        arguments.push_back(Utf8Of((folder + found.cFileName).c_str()));
+        names.push_back(Utf8Of((folder + found.cFileName).c_str()));
       }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  if (arguments.size() == before) arguments.push_back(Utf8Of(wide));
+  return names.size() > before;
 }
-
-}  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   // The code-page arguments of main lose every letter outside that page.
@@ -343,7 +345,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) AddMatches(wide[i], arguments);
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8Of(wide[i]));
   LocalFree(wide);
   return arguments;
 }

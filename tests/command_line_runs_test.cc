@@ -608,6 +608,18 @@ TEST(CommandLine, NamesOutsideAsciiAndFoldersWithABlank) {
         [](const std::string& directory) { std::filesystem::create_directory(directory + "/my maps"); });
     EXPECT_EQ(0, matched.exitStatus) << Visible(matched.errors);
     EXPECT_BYTES(result.console, matched.console);
+    // Only names of maps are patterns: a table named "t*.txt" is that name.
+    const RunResult option = RunArguments(TARSEL_PATH, files, {"--table", "t*.txt", "m\xC3\xA4p.txt"});
+    EXPECT_EQ(2, option.exitStatus) << Visible(option.errors);
+    ExpectExplained(option, {"t*.txt"});
+    EXPECT_EQ(0u, option.files.count("MAP-CC2"));
+    // A pattern that matches no file is refused before any work.
+    const RunResult none = RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "--into", "my maps", "x*.txt"},
+                                        [](const std::string& directory) {
+                                          std::filesystem::create_directory(directory + "/my maps");
+                                        });
+    EXPECT_EQ(64, none.exitStatus);
+    ExpectExplained(none, {"no file matches x*.txt; nothing was read or written"});
   }
 }
 
