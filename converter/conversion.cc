@@ -12,9 +12,6 @@
 
 namespace {
 
-TextFile mapFile;
-TextFile outputFile;  // "MAP-CC2"
-
 // The CC2 code written for a code that the table lacks: a wreck.
 constexpr int16_t kWreckCode = 84;
 
@@ -31,9 +28,6 @@ CodeText TextOfCode(int16_t cc2Value) {
 }
 
 const CodeText kWreckText = TextOfCode(kWreckCode);
-
-// The texts of the run's translations, made once for each CC3 code.
-CodeTexts runTexts;
 
 // The text of `code` translated before; nothing for a code met the first
 // time or lying outside the table.
@@ -53,38 +47,34 @@ const CodeText* TranslateNewCode(int16_t code, TranslateCode translate, CodeText
   return &texts.texts[code];
 }
 
-// Whether a refused map leaves its output empty, as the dialogue does,
-// or as it was, as a run of the command line does.
-bool emptyRefusedOutput = true;
-
-// What a refusal of the map leaves of "MAP-CC2": empty, so that an earlier
-// result is not taken for this one (a map or table named as the output
-// stays as it was), or as it was.
-TextFile* RefusalEmpties() { return emptyRefusedOutput ? &outputFile : nullptr; }
+// What a refusal of the map leaves of its result: empty, so that an
+// earlier result is not taken for this one (a map or table named as the
+// output stays as it was), as the dialogue does; or as it was, as a run of
+// the command line does.
+TextFile* RefusalEmpties(Conversion& conversion) {
+  return conversion.emptyOnRefusal ? &conversion.output : nullptr;
+}
 
 // The header test of the map. Gives the input layout, or ends the program
 // when the line has no signature or the map's line ends do not fit its
 // layout.
-MapFormat TestMapHeader() {
-  return TestHeaderOrRefuse(mapFile, FormatOfSignature,
+MapFormat TestMapHeader(Conversion& conversion) {
+  return TestHeaderOrRefuse(conversion.map, FormatOfSignature,
                             {"aborting: no CC3-header: ", "valid CC3-header found",
                              "valid CC2-header found", ""},
-                            RefusalEmpties());
+                            RefusalEmpties(conversion));
 }
 
-// A walk over a map writes its conversion into "MAP-CC2", or only counts
-// the codes of its element lines, for a draft of the table.
-CodeCounts* countedCodes = nullptr;  // set for a walk that counts
-
 // Writes `line` to the output, as the conversion does, unless the walk
-// only counts.
-void PutLine(std::string_view line) {
-  if (countedCodes == nullptr) WriteMapLine(outputFile, MapFormat::Cc2, line);
+// only counts the codes of the element lines, for a draft of the table.
+void PutLine(Conversion& conversion, std::string_view line) {
+  if (conversion.counted == nullptr) WriteMapLine(conversion.output, MapFormat::Cc2, line);
 }
 
 // Reads the header line again from the first byte and writes it with the
 // CC2 signature.
-void RewriteHeader(MapFormat format) {
+void RewriteHeader(Conversion& conversion, MapFormat format) {
+  TextFile& mapFile = conversion.map;
   RewindText(mapFile);
   ShortText headerLine;
   ReadMapLine(mapFile, format, headerLine);
@@ -92,18 +82,19 @@ void RewriteHeader(MapFormat format) {
   while (headerLine.length < 2) AppendChar(headerLine, kBlank);
   headerLine.chars[0] = kCc2Signature[0];
   headerLine.chars[1] = kCc2Signature[1];
-  PutLine(View(headerLine));
+  PutLine(conversion, View(headerLine));
   WriteConsoleLine(" ... and written");
 }
 
 // Prologue lines 2 to 4 are copied, lines 2 and 3 also shown; the three
 // CC3-only lines are dropped.
-void CopyPrologue(MapFormat format) {
+void CopyPrologue(Conversion& conversion, MapFormat format) {
+  TextFile& mapFile = conversion.map;
   ShortText line;
   if (format == MapFormat::Cc3) ReadMapLine(mapFile, format, line);
   for (int copy = 0; copy < 2; ++copy) {
     ReadMapLine(mapFile, format, line);
-    PutLine(View(line));
+    PutLine(conversion, View(line));
     WriteConsoleLine(View(line));
   }
   if (format == MapFormat::Cc3) {
@@ -111,40 +102,27 @@ void CopyPrologue(MapFormat format) {
     ReadMapLine(mapFile, format, line);
   }
   ReadMapLine(mapFile, format, line);
-  PutLine(View(line));
+  PutLine(conversion, View(line));
 }
 
 // Drops the free lines up to the section-start line and writes that line,
 // one "&" on the console for every line read. An input that runs out before
 // it is refused.
-void FindSectionStart(MapFormat format, ShortText& line) {
+void FindSectionStart(Conversion& conversion, MapFormat format, ShortText& line) {
+  TextFile& mapFile = conversion.map;
   do {
     WriteChar(consoleOutput, '&');
     ReadMapLine(mapFile, format, line);
     if (!IsSectionStartLine(line) && AtEndOfText(mapFile)) {
       WriteLineEnd(consoleOutput);
       WriteConsoleLine("aborting: end of input file reached, no \"&\"-line found");
-      RefuseMap(mapFile, Cause::MapWithoutSectionStart, RefusalEmpties());
+      RefuseMap(mapFile, Cause::MapWithoutSectionStart, RefusalEmpties(conversion));
     }
   } while (!IsSectionStartLine(line));
-  PutLine(View(line));
+  PutLine(conversion, View(line));
 }
 
-// The codes written as wrecks: how many in all, and the first few distinct
-// codes with their counts, in the order they were met.
-struct WreckTally {
-  static constexpr int kShown = 5;
-  int total = 0;
-  int shown = 0;
-  int16_t codes[kShown] = {};
-  int counts[kShown] = {};
-  bool others = false;  // codes beyond the first few
-  bool translatable = false;  // a code from 0 to 1000, which a table can hold
-  ShortText result;           // the name of the result they were written into
-};
-WreckTally wreckTally;
-
-void NoteWreck(int16_t code) {
+void NoteWreck(WreckTally& wreckTally, int16_t code) {
   ++wreckTally.total;
   if (code >= 0 && code < kTableSlots) wreckTally.translatable = true;
   for (int i = 0; i < wreckTally.shown; ++i) {
@@ -170,42 +148,45 @@ void CountElementCodes(std::string_view line, CodeCounts& counts) {
 
 // Writes the converted form of the element line `line` to "MAP-CC2", and
 // a console line for every code that became a wreck; or counts its codes.
-void WriteConvertedLine(std::string_view line) {
-  if (countedCodes != nullptr) {
-    CountElementCodes(line, *countedCodes);
+void WriteConvertedLine(Conversion& conversion, std::string_view line) {
+  if (conversion.counted != nullptr) {
+    CountElementCodes(line, *conversion.counted);
     return;
   }
   // The converted line is built where it is written out from.
+  TextFile& outputFile = conversion.output;
   char spare[kMaxConvertedLine];
   char* const room = LendOutputRoom(outputFile, spare, kMaxConvertedLine);
   LineWrecks wrecks;
-  CommitOutputRoom(outputFile, room, ConvertElementLine(line, TranslateValue, runTexts, room, wrecks));
+  CommitOutputRoom(outputFile, room,
+                   ConvertElementLine(line, TranslateValue, conversion.texts, room, wrecks));
   for (int i = 0; i < wrecks.count; ++i) {
     WriteText(consoleOutput, "invalid input data: ");
     WriteInteger(consoleOutput, wrecks.codes[i]);
     WriteText(consoleOutput, " translated to ");
     WriteInteger(consoleOutput, kWreckCode);
     WriteConsoleLine(" = wreck");
-    NoteWreck(wrecks.codes[i]);
+    NoteWreck(conversion.wrecks, wrecks.codes[i]);
   }
 }
 
 // Converts the element lines up to the end line or the end of the text;
 // `line` is the first candidate and ends as the line that stopped the
 // loop.
-void ConvertElementLines(MapFormat format, ShortText& line) {
+void ConvertElementLines(Conversion& conversion, MapFormat format, ShortText& line) {
+  TextFile& mapFile = conversion.map;
   StartLineProgress("processing line ");
   std::string_view current = View(line);
   while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
     CountLine();
-    WriteConvertedLine(current);
+    WriteConvertedLine(conversion, current);
     current = ReadMapLineView(mapFile, format, line);
   }
   // The line that brought the text to its end is the last element line,
   // unless it is the end line or what follows a final line end.
   if (!IsEndLine(current) && !current.empty()) {
     CountLine();
-    WriteConvertedLine(current);
+    WriteConvertedLine(conversion, current);
   }
   if (current.data() != line.chars) line = Text(current);
   WriteLineEnd(consoleOutput);
@@ -213,7 +194,9 @@ void ConvertElementLines(MapFormat format, ShortText& line) {
 
 // The end line and the trailing lines, or "#" when the input has no end
 // line.
-void CopyTail(MapFormat format, ShortText& line) {
+void CopyTail(Conversion& conversion, MapFormat format, ShortText& line) {
+  TextFile& mapFile = conversion.map;
+  TextFile& outputFile = conversion.output;
   if (!IsEndLine(line)) {
     WriteConsoleLine("unexpected end of input file");
     WriteMapLine(outputFile, MapFormat::Cc2, "#");
@@ -259,7 +242,8 @@ size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTe
   return static_cast<size_t>(out - start);
 }
 
-void WarnOfWrecks() {
+void WarnOfWrecks(const Conversion& conversion) {
+  const WreckTally& wreckTally = conversion.wrecks;
   if (wreckTally.total == 0) return;
   // The first few codes with their counts: "code 5 (40 times), code 1200 (once)".
   ShortText list;
@@ -283,7 +267,7 @@ void WarnOfWrecks() {
     cause = end.entriesPastLastSlot > 0 ? Cause::CodesBecameWrecksPastLastSlot
                                         : Cause::CodesBecameWrecksUntranslatable;
   }
-  Explanation why{cause, View(wreckTally.result)};
+  Explanation why{cause, View(conversion.result)};
   why.count = wreckTally.total;
   why.lastCode = LastTableCode();
   why.detail = View(list);
@@ -296,47 +280,56 @@ void WarnOfWrecks() {
 
 namespace {
 
-// Walks the map `mapName` as the conversion does: into `output`, or, with
-// `countedCodes` set, only counting the codes of its element lines.
-void WalkMap(const FileName& mapName, const ShortText& output) {
-  OpenTextForReading(mapFile, mapName);
-  if (countedCodes == nullptr) CreateTextForWriting(outputFile, output);
-  const MapFormat format = TestMapHeader();
-  RewriteHeader(format);
-  CopyPrologue(format);
+// Walks the map `mapName` as the conversion does: into its output, or, for
+// a walk that counts, only counting the codes of its element lines.
+void WalkMap(Conversion& conversion, const FileName& mapName) {
+  OpenTextForReading(conversion.map, mapName);
+  if (conversion.counted == nullptr) CreateTextForWriting(conversion.output, conversion.result);
+  const MapFormat format = TestMapHeader(conversion);
+  RewriteHeader(conversion, format);
+  CopyPrologue(conversion, format);
   ShortText line;
-  FindSectionStart(format, line);
-  ReadMapLine(mapFile, format, line);
-  ConvertElementLines(format, line);
-  if (countedCodes == nullptr) CopyTail(format, line);
-  CloseText(mapFile);
-  CloseText(outputFile);
+  FindSectionStart(conversion, format, line);
+  ReadMapLine(conversion.map, format, line);
+  ConvertElementLines(conversion, format, line);
+  if (conversion.counted == nullptr) CopyTail(conversion, format, line);
+  CloseText(conversion.map);
+  CloseText(conversion.output);
 }
 
 }  // namespace
 
-void ConvertMapFile() {
+Conversion::~Conversion() {
+  LetGoOfText(map);
+  LetGoOfText(output);
+}
+
+std::unique_ptr<Conversion> ConvertMapFile() {
   WriteConsoleLine("now the CC3/CC4/CC5 *****.txt file can be converted to CC2-format,");
   WriteConsoleLine("it must reside in the same folder as this program.");
   WriteText(consoleOutput, "enter file name: ");
   const FileName mapName = ReadFileName(consoleInput, "the map");
-  ConvertMap(mapName, Text(kOutputName), true);
+  return ConvertMap(mapName, Text(kOutputName), true);
 }
 
-void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRefusal) {
-  emptyRefusedOutput = emptyOnRefusal;
-  runTexts = {};
-  wreckTally = {};
-  wreckTally.result = output;
+std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText& output,
+                                       bool emptyOnRefusal) {
+  // Default-initialised: the buffers of its files need no clearing.
+  std::unique_ptr<Conversion> conversion(new Conversion);
+  conversion->result = output;
+  conversion->emptyOnRefusal = emptyOnRefusal;
   WriteText(consoleOutput, "resulting output will be written into file ");
   WriteConsoleLine(View(output));
-  WalkMap(mapName, output);
+  WalkMap(*conversion, mapName);
+  return conversion;
 }
 
-int WrecksWritten() { return wreckTally.total; }
+bool Translated(const Conversion& conversion, int16_t code) {
+  return TranslatedBefore(conversion.texts, code) != nullptr;
+}
 
 void CountCodesOfMap(const FileName& mapName, CodeCounts& counts) {
-  countedCodes = &counts;
-  WalkMap(mapName, {});
-  countedCodes = nullptr;
+  std::unique_ptr<Conversion> conversion(new Conversion);
+  conversion->counted = &counts;
+  WalkMap(*conversion, mapName);
 }

@@ -2,6 +2,8 @@
 // file prompt to the finished "MAP-CC2".
 #pragma once
 
+#include <memory>
+
 #include "converter/table.h"
 #include "maptext/console.h"
 
@@ -50,20 +52,49 @@ size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTe
 // The file that every conversion writes.
 inline constexpr std::string_view kOutputName = "MAP-CC2";
 
+// The codes written as wrecks: how many in all, and the first few distinct
+// codes with their counts, in the order they were met.
+struct WreckTally {
+  static constexpr int kShown = 5;
+  int total = 0;
+  int shown = 0;
+  int16_t codes[kShown] = {};
+  int counts[kShown] = {};
+  bool others = false;        // codes beyond the first few
+  bool translatable = false;  // a code from 0 to 1000, which a table can hold
+};
+
+// One map's conversion, from the opening of the map to its result: its
+// files, the texts of the codes it translated, the codes that became
+// wrecks. Made for each map and forgotten with it, so that nothing of one
+// map reaches the next; its files are let go with it however the map
+// ended. Its files hold a megabyte each: it lives on the heap.
+struct Conversion {
+  TextFile map;
+  TextFile output;       // the result
+  ShortText result;      // the name of the result
+  CodeTexts texts;       // of the codes translated so far
+  WreckTally wrecks;
+  bool emptyOnRefusal = true;     // a refused map leaves its output empty, as the dialogue does
+  CodeCounts* counted = nullptr;  // a walk that only counts the codes, for a draft
+  ~Conversion();
+};
+
 // Asks for the map file and writes its conversion to "MAP-CC2", with the
 // console lines of the conversion. A map that the program refuses ends
 // it with its console line; a failed file operation does not come back.
-void ConvertMapFile();
+std::unique_ptr<Conversion> ConvertMapFile();
 
 // Writes the conversion of the map `mapName` to `output`, with the console
 // lines of the conversion from the one that names the output on, as
 // ConvertMapFile does after its prompt. A map that is refused leaves the
 // output empty with `emptyOnRefusal`, as the dialogue does, otherwise as
 // it was.
-void ConvertMap(const FileName& mapName, const ShortText& output, bool emptyOnRefusal);
+std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText& output,
+                                       bool emptyOnRefusal);
 
-// How many codes the last conversion wrote as 84 = wreck.
-int WrecksWritten();
+// Whether `conversion` translated the CC3 code `code` through the table.
+bool Translated(const Conversion& conversion, int16_t code);
 
 // Adds the codes of the element lines of the map `mapName` to `counts`,
 // reading the map as a conversion does and writing nothing. A map that
@@ -71,6 +102,7 @@ int WrecksWritten();
 void CountCodesOfMap(const FileName& mapName, CodeCounts& counts);
 
 // After a completed conversion in which codes outside the table became
-// wrecks: a warning on the error stream that sums them up, with where the
-// table ended when a line beginning with "#" ended it early.
-void WarnOfWrecks();
+// wrecks: a warning on the error stream that sums them up, naming its
+// result, with where the table ended when a line beginning with "#" ended
+// it early.
+void WarnOfWrecks(const Conversion& conversion);

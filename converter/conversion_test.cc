@@ -54,7 +54,7 @@ TEST_F(ConversionTest, ElementLineCases) {
     WriteWhole("table.txt", kTable);
     WriteWhole("map.txt", kCc3Prologue + "&s\r\n" + row.line + "\r\n#\r\n");
     WriteWhole("console.in", "map.txt\n");
-    EXPECT_EXIT(Convert(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { Convert(); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(kWrittenPrologue + "&s\r" + row.converted + "\r#\r", ReadWhole("MAP-CC2"));
     const std::string console = ConsoleOutput();
     const std::string counter = "&processing line      \b\b\b\b\b    1";

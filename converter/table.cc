@@ -18,7 +18,6 @@ struct TranslationEntry {
   int16_t cc3Value = 0;   // field 2; always the entry's index
   int16_t cc2Value = 0;   // field 3, the code that replaces the CC3 code
   ShortText description;  // field 4, first 20 characters
-  int16_t used = 0;       // 1 once a lookup replaced a code by a different one
 };
 
 struct TranslationTable {
@@ -114,7 +113,6 @@ void StoreEntry(int16_t index, const ShortText& line, const TableLines& lines) {
   entry.name = TableText(field);
   ExtractField(line, 2, field);
   entry.cc3Value = ParseLooseInt(field);
-  entry.used = 0;
   if (entry.cc3Value != index) {
     WriteText(consoleOutput, "error in translation-table, value ");
     WriteInteger(consoleOutput, entry.cc3Value);
@@ -211,17 +209,15 @@ bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
       cc3Value > translationTable.lastIndex) {
     return false;
   }
-  TranslationEntry& entry = translationTable.entries[cc3Value];
-  if (entry.cc2Value != entry.cc3Value) entry.used = 1;
-  cc2Value = entry.cc2Value;
+  cc2Value = translationTable.entries[cc3Value].cc2Value;
   return true;
 }
 
-void PrintUsageStatistics(void (*writeLine)(std::string_view)) {
+void PrintUsageStatistics(const CodeTranslated& translated, void (*writeLine)(std::string_view)) {
   for (int index = translationTable.firstIndex;
        index <= translationTable.lastIndex; ++index) {
     const TranslationEntry& entry = translationTable.entries[index];
-    if (entry.used <= 0) continue;
+    if (entry.cc2Value == entry.cc3Value || !translated(static_cast<int16_t>(index))) continue;
     // "Grass (5) - 12 Field": at most 20 + 8 + 6 + 1 + 20 characters.
     ShortText line = entry.name;
     AppendPart(line, " (");
@@ -232,10 +228,6 @@ void PrintUsageStatistics(void (*writeLine)(std::string_view)) {
     AppendPart(line, View(entry.description));
     writeLine(View(line));
   }
-}
-
-void ForgetUsage() {
-  for (TranslationEntry& entry : translationTable.entries) entry.used = 0;
 }
 
 namespace {
@@ -325,12 +317,12 @@ void AskForTranslationTable() {
   WriteLineEnd(consoleOutput);
 }
 
-void AskForStatistics() {
+void AskForStatistics(const CodeTranslated& translated) {
   WriteText(consoleOutput, "statistics (yes/no) ? ");
   ShortText answer;
   ReadTextLine(consoleInput, answer);
   if (answer.length == 0 || answer.chars[0] == 'n' || answer.chars[0] == 'N') {
     return;
   }
-  PrintUsageStatistics();
+  PrintUsageStatistics(translated);
 }

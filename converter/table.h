@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,16 +13,20 @@
 
 inline constexpr int kTableSlots = 1001;   // CC3 codes 0 to 1000
 
-// Asks whether to show the usage statistics, and shows them unless the
+// Whether a conversion translated the CC3 code `code` through the table.
+using CodeTranslated = std::function<bool(int16_t code)>;
+
+// Asks whether to show the usage statistics of a conversion that
+// translated the codes `translated` tells, and shows them unless the
 // answer begins with n or N or is empty. A failed read does not come back.
-void AskForStatistics();
+void AskForStatistics(const CodeTranslated& translated);
 
 // Asks for the table file, loads it and shows how many definitions it
 // holds. Comes back only with at least one entry, as LoadTranslationTable.
 void AskForTranslationTable();
 
 // Loads the table file `name` into the run's translation table and closes
-// it; after loading only the `used` flags change. Comes back only with at
+// it; after loading it does not change. Comes back only with at
 // least one entry; a bad table ends the program with its message, a failed
 // file operation with the failure line.
 void LoadTranslationTable(const FileName& name);
@@ -42,15 +47,14 @@ const TableEnd& EndOfTable();
 int16_t LastTableCode();
 
 // The CC2 code for `cc3Value` into `cc2Value`; false when the code lies
-// outside the table. Marks the entry used when it changes the code.
+// outside the table.
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value);
 
-// One line for every entry that changed a code, in table order, each
-// written by `writeLine` (WriteConsoleLine for the console).
-void PrintUsageStatistics(void (*writeLine)(std::string_view) = WriteConsoleLine);
-
-// Forgets which entries changed a code, for the next map of a run.
-void ForgetUsage();
+// One line for every entry that changed a code of a conversion that
+// translated the codes `translated` tells, in table order, each written
+// by `writeLine` (WriteConsoleLine for the console).
+void PrintUsageStatistics(const CodeTranslated& translated,
+                          void (*writeLine)(std::string_view) = WriteConsoleLine);
 
 // How often each code stands in the element lines of some maps, by its
 // 16 bits.

@@ -27,7 +27,8 @@ class TableTest : public ConsoleDeathTest {};
       found += std::to_string(code) + "=" + std::to_string(cc2) + " ";
     }
   }
-  PrintUsageStatistics();
+  // Every code looked up counts as translated.
+  PrintUsageStatistics([highest](int16_t code) { return code <= highest; });
   WriteWhole("result.txt", found);
   EndProgram();
 }
@@ -61,7 +62,7 @@ TEST_F(TableTest, LoadingAndLookupCases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("table.txt", row.table);
-    EXPECT_EXIT(LoadAndLookUp(row.highest), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { LoadAndLookUp(row.highest); }), testing::ExitedWithCode(0), "");
     const std::string console = ConsoleOutput();
     if (row.highest > 1000) {
       EXPECT_NE(std::string::npos, console.find("e1000 (1000) - 1001 \r\n"));

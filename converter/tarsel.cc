@@ -34,18 +34,18 @@ void PrintClosingLines() {
 [[noreturn]] void RunDialogue() {
   PrintIntroduction();
   AskForTranslationTable();
-  ConvertMapFile();
+  const std::unique_ptr<Conversion> conversion = ConvertMapFile();
   PrintClosingLines();
-  AskForStatistics();
-  WarnOfWrecks();
+  AskForStatistics([&conversion](int16_t code) { return Translated(*conversion, code); });
+  WarnOfWrecks(*conversion);
   EndProgram();
 }
 
 // The line that says where a map's result went.
-std::string ConversionReport(const MapJob& job, std::string_view output) {
+std::string ConversionReport(const MapJob& job, const Conversion& conversion) {
   const int64_t lines = LinesCounted();
-  const int wrecks = WrecksWritten();
-  return ReportOpening(job, output) + std::to_string(lines) +
+  const int wrecks = conversion.wrecks.total;
+  return ReportOpening(job, View(conversion.result)) + std::to_string(lines) +
          (lines == 1 ? " element line, " : " element lines, ") +
          (wrecks == 0   ? std::string("every code in the table")
           : wrecks == 1 ? std::string("1 code not in the table, written as 84 = wreck")
@@ -111,19 +111,22 @@ std::string ConversionReport(const MapJob& job, std::string_view output) {
   LoadTranslationTable(NameOfArgument(table));
   RunEachMap(jobs, [statistics](const MapJob& job) {
     const ShortText output = job.output.length > 0 ? job.output : Text(kOutputName);
-    ForgetUsage();
-    ConvertMap(job.map, output, false);
-    ReportLine(ConversionReport(job, View(output)));
-    if (statistics) PrintUsageStatistics(ReportLine);
-    WarnOfWrecks();
+    const std::unique_ptr<Conversion> conversion = ConvertMap(job.map, output, false);
+    ReportLine(ConversionReport(job, *conversion));
+    if (statistics) {
+      PrintUsageStatistics([&conversion](int16_t code) { return Translated(*conversion, code); }, ReportLine);
+    }
+    WarnOfWrecks(*conversion);
   });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenConsoleFiles(kTarselName);
-  const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kTarselHelp);
-  if (line) RunCommandLine(*line);
-  RunDialogue();
+  RunToEnd([argc, argv] {
+    OpenConsoleFiles(kTarselName);
+    const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kTarselHelp);
+    if (line) RunCommandLine(*line);
+    RunDialogue();
+  });
 }

@@ -53,7 +53,7 @@ TEST_F(ScanTest, ExistingRangeCases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("map.txt", row.map);
-    EXPECT_EXIT(Scan(row.format), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { Scan(row.format); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(row.result, Result());
   }
 }

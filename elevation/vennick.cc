@@ -87,8 +87,10 @@ std::string RangeText(const ElevationRange& range) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenConsoleFiles(kVennickName);
-  const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kVennickHelp);
-  if (line) RunCommandLine(*line);
-  RunDialogue();
+  RunToEnd([argc, argv] {
+    OpenConsoleFiles(kVennickName);
+    const std::optional<CommandLine> line = ReadCommandLine(argc, argv, kVennickHelp);
+    if (line) RunCommandLine(*line);
+    RunDialogue();
+  });
 }

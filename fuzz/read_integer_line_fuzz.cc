@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t value = ReadIntegerLine(consoleInput, "the number");
       FUZZ_CHECK(wellFormed);
       FUZZ_CHECK(value == expected);
-    } catch (const fuzzing::ProgramEnd& end) {
+    } catch (const RunEnded& end) {
       FUZZ_CHECK(!wellFormed);
       FUZZ_CHECK(end.status == 106);
       const std::string line = "Runtime error 106 at 0007:0000.\r\n";

@@ -367,20 +367,22 @@ int RunEachMapAlone(std::span<const MapJob> jobs, const std::function<void(const
   int status = kExitNormal;
   int inPlace = 0;
   done.assign(jobs.size(), false);
-  EndEachMapAlone(true);
   for (size_t at = 0; at < jobs.size(); ++at) {
-    ForgetOutputsOfRun();
     try {
       runMap(jobs[at]);
       done[at] = true;
       ++inPlace;
-    } catch (const MapEnded& ended) {
+      // The map's records went with it: no later word may speak of them.
+      ForgetOutputsOfRun();
+    } catch (const RunEnded& ended) {
+      // Its outputs are dropped by now.
+      ForgetOutputsOfRun();
+      if (ended.interrupted) throw;
       if (status == kExitNormal) status = ended.status;
       const int notBegun = static_cast<int>(jobs.size() - at - 1);
       if (ended.endsRun) EndRunCutShort(ended.status, inPlace, jobs.size() > 1 ? notBegun : -1);
     }
   }
-  EndEachMapAlone(false);
   // Over many maps, the last word says which were not done.
   if (jobs.size() > 1 && inPlace < static_cast<int>(jobs.size())) {
     std::string notDone;

@@ -130,7 +130,7 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineCases) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("console.in", row.typed);
-    EXPECT_EXIT(ReadAnswer(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { ReadAnswer(); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(std::to_string(row.value) + "|" + row.next, Result());
   }
 }
@@ -173,7 +173,7 @@ TEST_F(ConsoleDeathTest, ReadIntegerLineMalformedOrMissingEndsWith106) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("console.in", row.typed);
-    EXPECT_EXIT(PromptThenAnswer(), testing::ExitedWithCode(106), "");
+    EXPECT_EXIT(RunToEnd([&] { PromptThenAnswer(); }), testing::ExitedWithCode(106), "");
     EXPECT_EQ("New minimum? Runtime error 106 at 0007:0000.\r\n", ConsoleOutput());
   }
 }
@@ -193,12 +193,12 @@ int LinesUpTo(int16_t first, int steps) {
 }
 
 TEST_F(ConsoleDeathTest, LineProgressForLinesOneAndTwo) {
-  EXPECT_EXIT(CountLines("processing line ", 2), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { CountLines("processing line ", 2); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("processing line      \b\b\b\b\b    1\b\b\b\b\b    2", ConsoleOutput());
 }
 
 TEST_F(ConsoleDeathTest, LineProgressShowsWrappedNumberInFull) {
-  EXPECT_EXIT(CountLines(" - processing line ", LinesUpTo(32767, 2)), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { CountLines(" - processing line ", LinesUpTo(32767, 2)); }), testing::ExitedWithCode(0), "");
   const std::string shown = ConsoleOutput();
   EXPECT_EQ(0u, shown.find(" - processing line      \b\b\b\b\b    1"));
   EXPECT_TRUE(shown.ends_with("\b\b\b\b\b32767\b\b\b\b\b-32768")) << shown.substr(shown.size() - 40);
@@ -232,7 +232,7 @@ TEST_F(ConsoleDeathTest, LineProgressCountsThroughEveryKindOfStep) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     const int lines = LinesUpTo(row.first, row.steps);
-    EXPECT_EXIT(CountLines("p", lines), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { CountLines("p", lines); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(PlainProgress(1, lines), ConsoleOutput());
   }
 }
@@ -248,7 +248,7 @@ TEST_F(ConsoleDeathTest, LineProgressCountsThroughEveryKindOfStep) {
 }
 
 TEST_F(ConsoleDeathTest, LineProgressStartsAfreshInTheNextPass) {
-  EXPECT_EXIT(TwoPasses(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { TwoPasses(); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("a     \b\b\b\b\b    1\b\b\b\b\b    2b     \b\b\b\b\b    1", ConsoleOutput());
 }
 
@@ -262,7 +262,7 @@ TEST_F(ConsoleDeathTest, LineProgressStartsAfreshInTheNextPass) {
 }
 
 TEST_F(ConsoleDeathTest, EndProgramShowsConsoleOutputAndEndsWithZero) {
-  EXPECT_EXIT(WriteMessagesThenEnd(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { WriteMessagesThenEnd(); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("Conversion finished.\r\n\r\nLines:   12", ConsoleOutput());
 }
 
@@ -276,7 +276,7 @@ void InterruptBetweenLines() {
 }
 
 TEST_F(ConsoleDeathTest, InterruptBetweenLinesEndsWith255WithoutFailureLine) {
-  EXPECT_EXIT(InterruptBetweenLines(), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(RunToEnd([&] { InterruptBetweenLines(); }), testing::ExitedWithCode(255), "");
   EXPECT_EQ("processing line      \b\b\b\b\b    1", ConsoleOutput());
 }
 

@@ -19,8 +19,6 @@ std::chrono::steady_clock::time_point consoleShownAt;
 
 // The counter step shown on the error stream, if one is.
 size_t counterShown = 0;
-// On, a refusal or failure ends one map of a run over many, not the run.
-bool mapsEndAlone = false;
 
 void WriteErrorText(std::string_view text) {
   for (size_t done = 0; done < text.size();) {
@@ -33,12 +31,9 @@ void WriteErrorText(std::string_view text) {
   }
 }
 
-// Ends the program with `status`, or only the map of a run over many
-// unless `endsRun`.
-[[noreturn]] void EndWith(int status, bool endsRun = false) {
-  if (mapsEndAlone) throw MapEnded{status, endsRun};
-  platform::Exit(status);
-}
+// Ends the run with `status`: only the map of a run over many, unless
+// `endsRun`.
+[[noreturn]] void EndWith(int status, bool endsRun = false) { throw RunEnded{status, endsRun}; }
 
 // What the words say of `output`.
 OutputFate FateOf(const Output& output) {
@@ -89,25 +84,22 @@ Cause OutputCause(Output& output, int error, FailureSite site, Explanation& why)
     DropWritten(consoleOutput, written);
   }
   DropOutputsAside();
-  platform::ExitInterrupted(kExitInterrupted);
+  throw RunEnded{kExitInterrupted, true, true};
 }
 
 // Writes `why` to the error stream, with a line for each output of the
 // run when `withOutputs`, ignoring failures: the words must not change
 // how the run ends.
 void WriteToErrorStream(const Explanation& why, bool withOutputs) {
-  OutputReport reports[kMaxOutputsOfRun];
-  int count = 0;
+  std::vector<OutputReport> reports;
   if (withOutputs) {
-    const OutputsOfRun& outputs = OutputsBegun();
-    for (; count < outputs.count; ++count) {
-      const Output& output = *outputs.outputs[count];
-      reports[count] = {View(output.name), FateOf(output), output.place.exists};
+    for (const Output* output : OutputsBegun()) {
+      reports.push_back({View(output->name), FateOf(*output), output->place.exists});
     }
   }
   static char text[kMaxExplanation];
-  const size_t size =
-      FormatExplanation(programName, why, reports, count, platform::Conventions(), text);
+  const size_t size = FormatExplanation(programName, why, reports.data(), static_cast<int>(reports.size()),
+                                        platform::Conventions(), text);
   ClearCounterLine();
   WriteErrorText({text, size});
 }
@@ -169,7 +161,18 @@ void EndCommandLineAnswer() {
 void EndRun(int status) {
   WriteOut(consoleOutput);
   DropOutputsAside();
-  platform::Exit(status);
+  throw RunEnded{status, true};
+}
+
+void RunToEnd(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const RunEnded& ended) {
+    if (ended.interrupted) platform::ExitInterrupted(ended.status);
+    platform::Exit(ended.status);
+  }
+  // A run always ends by raising its ending; one that returns ends normally.
+  platform::Exit(kExitNormal);
 }
 
 void RefuseCommandLine(const Explanation& why, std::span<const std::string_view> usage) {
@@ -178,10 +181,8 @@ void RefuseCommandLine(const Explanation& why, std::span<const std::string_view>
     WriteErrorText(line);
     WriteErrorText(platform::Conventions().lineEnd);
   }
-  platform::Exit(kExitUsage);
+  throw RunEnded{kExitUsage, true};
 }
-
-void EndEachMapAlone(bool alone) { mapsEndAlone = alone; }
 
 void Refuse(const Explanation& why) {
   WriteOut(consoleOutput);
@@ -207,7 +208,7 @@ void EndRunCutShort(int status, int mapsDone, int mapsNotBegun) {
     WriteToErrorStream(why, false);
   }
   DropOutputsAside();
-  platform::Exit(status);
+  throw RunEnded{status, true};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -55,17 +56,23 @@ void CheckInterrupt();
 // cannot run. Nothing has been read or written.
 [[noreturn]] void RefuseCommandLine(const Explanation& why, std::span<const std::string_view> usage);
 
-// The end of one map of a run over many, thrown where a refusal or a
-// failed operation would end the program while EndEachMapAlone is on:
-// the status that the map would have ended the program with alone. Its
-// explanation is written, its output dropped; an interrupt still ends the
-// program. A failure of the console output ends the whole run: no map
-// after it can say where its result went.
-struct MapEnded {
+// How a run ends, raised where the ending is met (a refusal, a failed
+// operation, an interrupt, the normal end) and caught in one place for
+// each form of a run: RunToEnd for the whole program, and the loop over
+// many maps for each map. Its words are written and the outputs not in
+// place dropped by the time it is raised. In a run over many maps, a map
+// that ends so ends alone unless `endsRun`: an interrupt, a failure of the
+// console output (no map after it could say where its result went), the
+// end of the whole run.
+struct RunEnded {
   int status;
   bool endsRun = false;
+  bool interrupted = false;  // ends the process by the signal that asked for the end, where there is one
 };
-void EndEachMapAlone(bool alone);
+
+// Runs `run`, which ends by raising RunEnded, and ends the process as that
+// ending says.
+[[noreturn]] void RunToEnd(const std::function<void()>& run);
 
 // Shows pending console output, writes the explanation `why` to the error
 // stream and ends the program with status 1: the end of a run that a

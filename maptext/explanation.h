@@ -26,8 +26,6 @@ struct OutputReport {
   bool existed = false;  // a file of that name was there before the run
 };
 
-inline constexpr int kMaxOutputReports = 2;
-
 // One explanation: its cause and the facts it names. A cause names only
 // some of them.
 struct Explanation {

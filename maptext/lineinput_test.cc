@@ -181,7 +181,7 @@ TEST_F(ConsoleDeathTest, ReadTextLineGivesTypedLines) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("console.in", row.typed);
-    EXPECT_EXIT(ReadConsoleLines(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { ReadConsoleLines(); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(row.lines, Result());
   }
 }
@@ -209,7 +209,7 @@ TEST_F(ConsoleDeathTest, ReadFirstLineOfTheConsoleInputSkipsToTheLineEnd) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("console.in", row.typed);
-    EXPECT_EXIT(ReadFirstConsoleLine(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { ReadFirstConsoleLine(); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ(row.seen, Result());
   }
 }

@@ -5,17 +5,16 @@
 
 namespace {
 
-constexpr int kMaxInputsRead = 16;
-FileIdentity inputsRead[kMaxInputsRead];
-int inputsReadCount = 0;
-
-OutputsOfRun outputsOfRun;
+// What the run has read, and what it (or, over many maps, the map) has
+// begun.
+std::vector<FileIdentity> inputsRead;
+std::vector<Output*> outputsOfRun;
 
 void NoteOutputOfRun(Output& output) {
-  for (int i = 0; i < outputsOfRun.count; ++i) {
-    if (outputsOfRun.outputs[i] == &output) return;
+  for (const Output* begun : outputsOfRun) {
+    if (begun == &output) return;
   }
-  if (outputsOfRun.count < kMaxOutputsOfRun) outputsOfRun.outputs[outputsOfRun.count++] = &output;
+  outputsOfRun.push_back(&output);
 }
 
 bool IsAside(const Output& output) {
@@ -43,12 +42,12 @@ std::optional<FileIdentity> IdentityOfOutput(const char* platformName) {
 void RememberInput(const FileIdentity& identity) {
   if (identity.volume == 0 && identity.file == 0) return;
   if (IsInputOfThisRun(identity)) return;
-  if (inputsReadCount < kMaxInputsRead) inputsRead[inputsReadCount++] = identity;
+  inputsRead.push_back(identity);
 }
 
 bool IsInputOfThisRun(const FileIdentity& identity) {
-  for (int i = 0; i < inputsReadCount; ++i) {
-    if (SameFile(inputsRead[i], identity)) return true;
+  for (const FileIdentity& input : inputsRead) {
+    if (SameFile(input, identity)) return true;
   }
   return false;
 }
@@ -108,15 +107,18 @@ void DropOutput(Output& output) {
 }
 
 void DropOutputsAside() {
-  for (int i = 0; i < outputsOfRun.count; ++i) {
-    DropOutput(*outputsOfRun.outputs[i]);
-  }
+  for (Output* output : outputsOfRun) DropOutput(*output);
 }
 
 void MarkLeftEmpty(Output& output) { output.state = OutputState::LeftEmpty; }
 
 void EndOutput(Output& output) { platform::ReleasePlace(output.place); }
 
-const OutputsOfRun& OutputsBegun() { return outputsOfRun; }
+const std::vector<Output*>& OutputsBegun() { return outputsOfRun; }
 
-void ForgetOutputsOfRun() { outputsOfRun = {}; }
+void ForgetOutput(Output& output) {
+  DropOutput(output);
+  std::erase(outputsOfRun, &output);
+}
+
+void ForgetOutputsOfRun() { outputsOfRun.clear(); }

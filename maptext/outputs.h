@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "maptext/platform_types.h"
 #include "maptext/text.h"
@@ -106,13 +107,13 @@ void MarkLeftEmpty(Output& output);
 void EndOutput(Output& output);
 
 // The outputs begun since the run started (or since ForgetOutputsOfRun),
-// in the order they were begun: `count` of them at `outputs`.
-inline constexpr int kMaxOutputsOfRun = 4;
-struct OutputsOfRun {
-  Output* outputs[kMaxOutputsOfRun] = {};
-  int count = 0;
-};
-const OutputsOfRun& OutputsBegun();
+// in the order they were begun.
+const std::vector<Output*>& OutputsBegun();
 
-// Starts a new list of outputs, for the next map of a run over many.
+// Takes `output` off the list of the run's outputs, as its owner forgets
+// it; its scratch file is dropped first when it is aside.
+void ForgetOutput(Output& output);
+
+// Starts a new list of outputs for the next map of a run over many, once
+// the outputs of the map before are let go.
 void ForgetOutputsOfRun();

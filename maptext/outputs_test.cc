@@ -58,7 +58,7 @@ TEST_F(OutputsTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
     ASSERT_EQ(0, BeginOutput(outputs[i], Text(names[i]), names[i], handles[i]));
     EXPECT_EQ(OutputState::Aside, outputs[i].state);
   }
-  EXPECT_GE(OutputsBegun().count, 3);
+  EXPECT_GE(OutputsBegun().size(), 3u);
   const std::string asideScratch = outputs[1].scratchName;
   const std::string flushedScratch = outputs[2].scratchName;
   MarkWritten(outputs[0]);
@@ -80,7 +80,7 @@ TEST_F(OutputsTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
   EXPECT_EQ(0, platform::Close(handles[0]));
   for (Output& output : outputs) EndOutput(output);
   ForgetOutputsOfRun();
-  EXPECT_EQ(0, OutputsBegun().count);
+  EXPECT_TRUE(OutputsBegun().empty());
 }
 
 }  // namespace

@@ -300,6 +300,14 @@ void CloseText(TextFile& file) {
   MarkClosed(file);
 }
 
+void LetGoOfText(TextFile& file) {
+  ForgetOutput(file.output);
+  if (file.mode == FileMode::Closed) return;
+  if (!file.readsConsole && file.handle != -1) platform::Close(file.handle);
+  file.handle = -1;
+  MarkClosed(file);
+}
+
 void AbandonText(TextFile& file) {
   if (file.mode != FileMode::Writing) {
     CloseText(file);

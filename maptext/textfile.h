@@ -69,6 +69,12 @@ void CloseText(TextFile& file);
 // failure does not come back.
 void AbandonText(TextFile& file);
 
+// Lets go of what `file` holds once the run that used it has ended, as its
+// owner forgets it: an open file is closed without anything written out,
+// an output not yet in place is dropped, and no later word speaks of its
+// output. Nothing can fail.
+void LetGoOfText(TextFile& file);
+
 // True when no character is left or the next one is Ctrl-Z; consumes
 // nothing.
 bool AtEndOfText(TextFile& file);

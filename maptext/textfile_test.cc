@@ -271,7 +271,7 @@ TEST_F(ConsoleDeathTest, ConsoleInputPresentsLfAsCrLf) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     WriteWhole("console.in", row.typed);
-    EXPECT_EXIT(ReadConsoleBytes(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunToEnd([&] { ReadConsoleBytes(); }), testing::ExitedWithCode(0), "");
     EXPECT_EQ("", Difference(row.presented, Result()));
   }
 }
@@ -297,7 +297,7 @@ TEST_F(ConsoleDeathTest, ConsoleInputPresentsLfAsCrLf) {
 
 TEST_F(ConsoleDeathTest, EmptyNameReadsConsoleInputWhereItStands) {
   WriteWhole("console.in", "one\ntwo\nthree\n");
-  EXPECT_EXIT(ReadThroughEmptyName(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { ReadThroughEmptyName(); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("one|two|three|end", Result());
 }
 
@@ -318,7 +318,7 @@ TEST_F(ConsoleDeathTest, EmptyNameReadsConsoleInputWhereItStands) {
 
 TEST_F(ConsoleDeathTest, ConsoleInputStaysEndedOnceEnded) {
   WriteWhole("console.in", "a\n");
-  EXPECT_EXIT(ReadPastEnd(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { ReadPastEnd(); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("a|end|end|", Result());
 }
 
@@ -333,7 +333,7 @@ TEST_F(ConsoleDeathTest, ConsoleInputStaysEndedOnceEnded) {
 
 TEST_F(ConsoleDeathTest, ConsoleOutputShownBeforeConsoleRead) {
   WriteWhole("console.in", "map.txt\n");
-  EXPECT_EXIT(PromptThenRead(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunToEnd([&] { PromptThenRead(); }), testing::ExitedWithCode(0), "");
   EXPECT_EQ("Map file? |map.txt", Result());
 }
 
@@ -364,7 +364,7 @@ TEST_F(ConsoleDeathTest, RunTimeFailureLineCases) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    EXPECT_EXIT(FailWith(row.code, row.site, row.platformError),
+    EXPECT_EXIT(RunToEnd([&] { FailWith(row.code, row.site, row.platformError); }),
                 testing::ExitedWithCode(row.code), "");
     EXPECT_EQ("processing line     7" + row.line, ConsoleOutput());
   }
@@ -451,7 +451,7 @@ TEST_F(ConsoleDeathTest, FailedFileOperationCases) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    EXPECT_EXIT(AfterPrompt(row.operation), testing::ExitedWithCode(row.code), "");
+    EXPECT_EXIT(RunToEnd([&] { AfterPrompt(row.operation); }), testing::ExitedWithCode(row.code), "");
     EXPECT_EQ("Map file? " + row.line, ConsoleOutput());
   }
 }
@@ -464,11 +464,11 @@ void FailWhileWriting(const std::string& written) {
 }
 
 TEST_F(ConsoleDeathTest, FailureLeavesOutputAsFarAsItGot) {
-  EXPECT_EXIT(FailWhileWriting("collected only"), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(RunToEnd([&] { FailWhileWriting("collected only"); }), testing::ExitedWithCode(2), "");
   EXPECT_EQ("", ReadWhole("out.txt")) << "nothing had reached the file";
 
   const std::string written = Digits(kFileBufferSize + 1000);
-  EXPECT_EXIT(FailWhileWriting(written), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(RunToEnd([&] { FailWhileWriting(written); }), testing::ExitedWithCode(2), "");
   const std::string reached = ReadWhole("out.txt");
   EXPECT_LT(reached.size(), written.size());
   EXPECT_EQ("", Difference(written.substr(0, reached.size()), reached));
@@ -485,7 +485,7 @@ void FailWhileReplacingInput() {
 
 TEST_F(ConsoleDeathTest, FailureLeavesInputBeingReplacedAsItWas) {
   WriteWhole("map.txt", "old\r");
-  EXPECT_EXIT(FailWhileReplacingInput(), testing::ExitedWithCode(101), "");
+  EXPECT_EXIT(RunToEnd([&] { FailWhileReplacingInput(); }), testing::ExitedWithCode(101), "");
   EXPECT_EQ("old\r", ReadWhole("map.txt"));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -511,7 +511,7 @@ void InterruptAtPrompt() {
 }
 
 TEST_F(ConsoleDeathTest, InterruptAtPromptEndsWith255WithoutFailureLine) {
-  EXPECT_EXIT(InterruptAtPrompt(), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(RunToEnd([&] { InterruptAtPrompt(); }), testing::ExitedWithCode(255), "");
   EXPECT_EQ("Map file? ", ConsoleOutput());
 }
 

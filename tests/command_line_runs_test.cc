@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,113 @@ TEST(CommandLine, ResultsThatWouldBeOneFileAreRefused) {
     EXPECT_EQ("", result.console);
     ExpectExplained(result, {"two maps of this name would have one result"});
   }
+}
+
+// Many maps in one run, each as it would be alone: each sound map's
+// report line, statistics and warnings, and the failing map's words, are
+// those of the same map run alone, in turn, with nothing of the maps
+// before it; the run then names the map that was not done.
+TEST(CommandLine, ManyMapsEachAsItWouldBeAlone) {
+  struct Row {
+    const char* program;
+    std::vector<std::string> options;  // before --into
+    Files maps;                        // in the order named
+    std::vector<std::string> order;
+    Files others;                      // the table
+    const char* why;
+  };
+  const std::string noSection = tarsel::kCc3Prologue + "e\t1\r\n";
+  const Row rows[] = {
+      {TARSEL_PATH, {"--table", "table.txt", "--statistics"},
+       {{"a.txt", Cc3Map({0, 1, 2, 3, 9}, 4)}, {"b.txt", Cc3Map({1, 3}, 3)}, {"c.txt", noSection},
+        {"d.txt", Cc3Map({2, 7, 7}, 2)}},
+       {"a.txt", "b.txt", "c.txt", "d.txt"}, {{"table.txt", tarsel::kTable}}, "Tarsel, wrecks and statistics"},
+      {VENNICK_PATH, {"--min", "-50", "--max", "50"},
+       {{"a.txt", vennick::Cc2Map({"0", "10", "20"})}, {"b.txt", vennick::Cc2Map({"0", "300", "10"})},
+        {"c.txt", "no header\r"}, {"d.txt", vennick::Cc2Map({"13", "13"})}},
+       {"a.txt", "b.txt", "c.txt", "d.txt"}, {}, "Vennick, ranges of their own"},
+  };
+  const Prepare out = [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string console, errors;
+    std::map<std::string, std::string> results;
+    int firstFailure = 0;
+    for (const std::string& name : row.order) {
+      std::vector<std::string> arguments = row.options;
+      arguments.insert(arguments.end(), {"--into", "out", name});
+      ProgramRun alone{row.program, tarsel::With(row.others, name, row.maps.at(name)), "", out, ""};
+      alone.arguments = arguments;
+      alone.examine = [&](const std::string& directory) {
+        if (std::filesystem::exists(directory + "/out/" + name)) results[name] = ReadWhole(directory + "/out/" + name);
+      };
+      const RunResult result = ::Run(alone);
+      if (firstFailure == 0) firstFailure = result.exitStatus;
+      console += result.console;
+      errors += result.errors;
+    }
+    ASSERT_EQ(1, firstFailure);
+    Files files = row.others;
+    for (const auto& [name, map] : row.maps) files[name] = map;
+    std::vector<std::string> arguments = row.options;
+    arguments.insert(arguments.end(), {"--into", "out"});
+    arguments.insert(arguments.end(), row.order.begin(), row.order.end());
+    ProgramRun together{row.program, files, "", out, ""};
+    together.arguments = arguments;
+    std::map<std::string, std::string> resultsTogether;
+    together.examine = [&](const std::string& directory) {
+      for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+        resultsTogether[entry.path().filename().string()] = ReadWhole(entry.path().string());
+      }
+    };
+    const RunResult result = ::Run(together);
+    EXPECT_EQ(1, result.exitStatus);
+    EXPECT_BYTES(console, result.console);
+    EXPECT_BYTES(errors + std::string(row.program == std::string(TARSEL_PATH) ? "Tarsel" : "Vennick") +
+                     ": 3 of 4 maps done; not done: c.txt" + LineEnd(),
+                 result.errors);
+    EXPECT_EQ(results, resultsTogether);
+    EXPECT_EQ(3u, resultsTogether.size());
+  }
+}
+
+// Forty maps in one run, a third of them failing in different ways, with
+// twenty descriptors allowed: no map keeps a descriptor, so every sound
+// map is done.
+TEST(CommandLine, ManyMapsKeepNoDescriptor) {
+  if (RunsUnderWine()) GTEST_SKIP() << "descriptor limits are those of the system";
+  Files files = {{"table.txt", tarsel::kTable}};
+  std::vector<std::string> arguments = {"--table", "table.txt", "--into", "out"};
+  int sound = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".txt";
+    arguments.push_back(name);
+    switch (i % 6) {
+      case 1: files[name] = "no header\r\n"; break;                        // refused at its header
+      case 3: files[name] = tarsel::kCc3Prologue + "e\t1\r\n"; break;       // no section start
+      case 5: break;                                                        // missing
+      default: files[name] = tarsel::kCc3Map; ++sound;
+    }
+  }
+  ProgramRun run{TARSEL_PATH, files, "",
+                 [](const std::string& directory) {
+                   std::filesystem::create_directory(directory + "/out");
+                   // One result that cannot be created: a folder under its name.
+                   std::filesystem::create_directory(directory + "/out/m2.txt");
+                 },
+                 ""};
+  run.arguments = arguments;
+  run.prefix = {"sh", "-c", "ulimit -n 20 && exec \"$0\" \"$@\""};
+  int done = 0;
+  run.examine = [&](const std::string& directory) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+      if (entry.is_regular_file() && ReadWhole(entry.path().string()) == tarsel::kCc3Result) ++done;
+    }
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(1, result.exitStatus);
+  EXPECT_EQ(sound - 1, done) << Visible(result.errors);
+  EXPECT_EQ(std::string::npos, result.errors.find("too many files")) << Visible(result.errors);
 }
 
 // The walk to the place of a result that --output names: "." steps
