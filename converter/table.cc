@@ -194,7 +194,7 @@ void LoadTranslationTable(const FileName& name) {
                         : sectionStarted ? Cause::TableWithoutEntries
                         : quotedMarker   ? Cause::TableQuoted
                                          : Cause::TableWithoutSectionStart;
-    Refuse(RefusalOf(file, cause, "the name of the translation table"));
+    Refuse(ExplanationOfRefusal(file, cause, "the name of the translation table"));
   }
   if (IsEndLine(line)) NoteTableEnd(lines, line);
   CloseText(file);

@@ -191,7 +191,7 @@ void Refuse(const Explanation& why) {
   EndWith(kExitRefused);
 }
 
-Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due) {
+Explanation ExplanationOfRefusal(const TextFile& file, Cause cause, std::string_view due) {
   if (file.answersEnded) return {Cause::AnswersEnded, due};
   return {cause, NameOf(file)};
 }

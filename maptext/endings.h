@@ -83,7 +83,7 @@ struct RunEnded {
 // The explanation of refusing `file` for `cause`: when `file` read the
 // console input because the answers had ended where its name was due (a
 // name that `due` describes), it says that instead.
-Explanation RefusalOf(const TextFile& file, Cause cause, std::string_view due);
+Explanation ExplanationOfRefusal(const TextFile& file, Cause cause, std::string_view due);
 
 // Shows pending console output, writes the run-time failure line, writes
 // the explanation `why` (its code set to `code`) to the error stream and

@@ -1,4 +1,6 @@
-// Reading, writing and taking apart the lines of a map text file.
+// The map text format on files: the header test and the layout it names,
+// the test of a map's line ends, and the reading and writing of map lines.
+// The fields of an element line are taken apart in elementline.cc.
 #include "maptext/maplines.h"
 
 #include <cstring>
@@ -97,7 +99,7 @@ bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file) 
   return !otherSeen;
 }
 
-std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& headerLine,
+std::optional<Cause> UnfitLineEnds(MapFormat format, const ShortText& headerLine,
                                          TextFile& file) {
   if (LineEndsFit(format, headerLine, file)) return std::nullopt;
   WriteLineEnd(consoleOutput);
@@ -122,7 +124,7 @@ void WriteMapLine(TextFile& file, MapFormat format, std::string_view line) {
 }
 
 void RefuseMap(TextFile& map, Cause cause, TextFile* output) {
-  const Explanation why = RefusalOf(map, cause, "the name of the map");
+  const Explanation why = ExplanationOfRefusal(map, cause, "the name of the map");
   CloseText(map);
   if (output != nullptr) AbandonText(*output);
   Refuse(why);
@@ -150,5 +152,5 @@ HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const Sh
     case MapFormat::Cc2: WriteText(consoleOutput, words.cc2); break;
     case MapFormat::OldEditorCc2: WriteText(consoleOutput, words.oldEditorCc2); break;
   }
-  return {*format, RefuseUnfitLineEnds(*format, headerLine, map)};
+  return {*format, UnfitLineEnds(*format, headerLine, map)};
 }

@@ -57,7 +57,7 @@ bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file);
 // not fit `format` (Cc2 or Cc3; see LineEndsFit), writes a line end and
 // the console line that refuses the map, and gives what the explanation
 // names; nothing when they fit. A failed read or write does not come back.
-std::optional<Cause> RefuseUnfitLineEnds(MapFormat format, const ShortText& headerLine,
+std::optional<Cause> UnfitLineEnds(MapFormat format, const ShortText& headerLine,
                                          TextFile& file);
 
 // What the explanation of a refused header line names: a file saved as
@@ -84,7 +84,7 @@ struct HeaderTest {
 // with ReadFirstLine, finds its layout with `detect` (FormatOfSignature or
 // DetectMapFormat) and shows it as `words` say, or shows the line after
 // `words.noSignature` and refuses the map; then refuses a map whose line
-// ends do not fit the layout (RefuseUnfitLineEnds). A failed read or write
+// ends do not fit the layout (UnfitLineEnds). A failed read or write
 // does not come back.
 HeaderTest TestHeader(TextFile& map, std::optional<MapFormat> (*detect)(const ShortText&),
                       const HeaderWords& words);

@@ -18,8 +18,7 @@ void NoteOutputOfRun(Output& output) {
 }
 
 bool IsAside(const Output& output) {
-  return output.state == OutputState::Aside || output.state == OutputState::Written ||
-         output.state == OutputState::Flushed;
+  return output.state == OutputState::Aside;
 }
 
 }  // namespace
@@ -54,7 +53,7 @@ bool IsInputOfThisRun(const FileIdentity& identity) {
 
 int BeginOutput(Output& output, const ShortText& name, const char* platformName,
                 platform::Handle& handle) {
-  EndOutput(output);
+  ReleaseOutputPlace(output);
   output.name = name;
   output.state = OutputState::Dropped;
   output.scratchName[0] = '\0';
@@ -74,13 +73,7 @@ int BeginOutput(Output& output, const ShortText& name, const char* platformName,
   return 0;
 }
 
-void MarkWritten(Output& output) { output.state = OutputState::Written; }
-
-int FlushOutput(Output& output) {
-  const int error = platform::Flush(*output.handle);
-  if (error == 0) output.state = OutputState::Flushed;
-  return error;
-}
+int FlushOutput(Output& output) { return platform::Flush(*output.handle); }
 
 int MoveIntoPlace(Output& output) {
   const int error = platform::Replace(*output.handle, output.place, output.scratchName);
@@ -112,7 +105,7 @@ void DropOutputsAside() {
 
 void MarkLeftEmpty(Output& output) { output.state = OutputState::LeftEmpty; }
 
-void EndOutput(Output& output) { platform::ReleasePlace(output.place); }
+void ReleaseOutputPlace(Output& output) { platform::ReleasePlace(output.place); }
 
 const std::vector<Output*>& OutputsBegun() { return outputsOfRun; }
 

@@ -6,18 +6,14 @@
 //   BeginOutput      the place found and checked, the scratch file made
 //        |
 //        v
-//      Aside ----------------------------.
-//        |  every byte written out        |
-//        v                                |
-//     Written -------------------------- -+-- DropOutput (every ending
-//        |  FlushOutput: on the disk      |   before the move, and a
-//        v                                |   refusal whose output
-//     Flushed ---------------------------'    would replace its input)
-//        |  MoveIntoPlace                          |
-//        v                                         v
-//     InPlace --- SyncPlace ---> Synced         Dropped: the earlier file
-//        |                                       as it was, or none
-//        '--- its folder cannot be synced ---> Unsynced
+//      Aside ------------------------------- DropOutput (every ending
+//        |  written out, FlushOutput:            before the move, and a
+//        |  on the disk                          refusal whose output
+//        |  MoveIntoPlace                        would replace its input)
+//        v                                         |
+//     InPlace --- SyncPlace ---> Synced            v
+//        |                                      Dropped: the earlier file
+//        '--- its folder cannot be synced ---> Unsynced      as it was, or none
 //
 //   An output emptied and moved into place (a refused map, so that no
 //   earlier result is taken for the run's) ends as LeftEmpty.
@@ -36,9 +32,7 @@
 
 enum class OutputState : uint8_t {
   Dropped,    // not begun, or its scratch file removed: the earlier file is as it was
-  Aside,      // written under its scratch name
-  Written,    // every byte of it written out to the scratch file
-  Flushed,    // and durable on the disk
+  Aside,      // written under its scratch name, and made durable there before its move
   InPlace,    // moved into place; its folder's entry not yet durable
   Synced,     // its folder synced too: the run's result, safe from a power cut
   Unsynced,   // in place, but its folder cannot be synced
@@ -82,8 +76,7 @@ bool IsInputOfThisRun(const FileIdentity& identity);
 int BeginOutput(Output& output, const ShortText& name, const char* platformName,
                 platform::Handle& handle);
 
-// Written, once every byte has been written out; then Flushed.
-void MarkWritten(Output& output);
+// Makes what was written of an output aside durable.
 int FlushOutput(Output& output);
 
 // InPlace: the scratch file moved over the file of its place.
@@ -104,7 +97,7 @@ void DropOutputsAside();
 void MarkLeftEmpty(Output& output);
 
 // Lets go of the place of `output` once it is closed.
-void EndOutput(Output& output);
+void ReleaseOutputPlace(Output& output);
 
 // The outputs begun since the run started (or since ForgetOutputsOfRun),
 // in the order they were begun.

@@ -61,14 +61,12 @@ TEST_F(OutputsTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
   EXPECT_GE(OutputsBegun().size(), 3u);
   const std::string asideScratch = outputs[1].scratchName;
   const std::string flushedScratch = outputs[2].scratchName;
-  MarkWritten(outputs[0]);
   ASSERT_EQ(0, FlushOutput(outputs[0]));
   ASSERT_EQ(0, MoveIntoPlace(outputs[0]));
   ASSERT_EQ(0, SyncPlace(outputs[0]));
   EXPECT_EQ(OutputState::Synced, outputs[0].state);
-  MarkWritten(outputs[2]);
   ASSERT_EQ(0, FlushOutput(outputs[2]));
-  EXPECT_EQ(OutputState::Flushed, outputs[2].state);
+  EXPECT_EQ(OutputState::Aside, outputs[2].state) << "durable, but still aside";
   DropOutputsAside();
   EXPECT_TRUE(std::filesystem::exists("placed.txt")) << "in place: no longer aside";
   EXPECT_FALSE(std::filesystem::exists(asideScratch));
@@ -78,7 +76,7 @@ TEST_F(OutputsTest, DropOutputsAsideRemovesOnlyThoseStillAside) {
   EXPECT_EQ(OutputState::Dropped, outputs[2].state);
   EXPECT_EQ(-1, handles[1]) << "a dropped output's handle is closed";
   EXPECT_EQ(0, platform::Close(handles[0]));
-  for (Output& output : outputs) EndOutput(output);
+  for (Output& output : outputs) ReleaseOutputPlace(output);
   ForgetOutputsOfRun();
   EXPECT_TRUE(OutputsBegun().empty());
 }

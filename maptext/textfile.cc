@@ -1,6 +1,8 @@
-// Text files: opening, reading, writing, putting outputs in place and
-// closing, and the normal ends of a run. The platform's calls are made
-// through platform.h; everything here is the same on every system.
+// Text files: opening, reading, writing, putting outputs in place,
+// closing and letting go; the console input's reading and the console's
+// showing during a pass. The ends of a run are in endings.cc. The
+// platform's calls are made through platform.h; everything here is the
+// same on every system.
 #include "maptext/textfile.h"
 
 #include <chrono>
@@ -150,7 +152,7 @@ void StartOpening(TextFile& file, const ShortText& name, PlatformName& platformN
     platform::Close(file.handle);
   }
   file.handle = -1;
-  EndOutput(file.output);
+  ReleaseOutputPlace(file.output);
   file.name = name;
   PlatformNameOf(file, platformName);
   file.count = 0;
@@ -168,7 +170,6 @@ void CloseHandle(TextFile& file) {
   if (file.mode == FileMode::Writing) {
     Output& output = file.output;
     WriteOut(file);
-    MarkWritten(output);
     if (const int error = FlushOutput(output)) FailWithError(error, FailureSite::Replacing, file);
     // Ctrl-C while the output was written out: the earlier file stays.
     CheckInterrupt();
@@ -183,7 +184,7 @@ void CloseHandle(TextFile& file) {
 }
 
 void MarkClosed(TextFile& file) {
-  EndOutput(file.output);
+  ReleaseOutputPlace(file.output);
   file.mode = FileMode::Closed;
   file.readsConsole = false;
   file.count = 0;

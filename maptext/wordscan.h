@@ -1,7 +1,5 @@
 // Eight characters at a time in plain 64-bit arithmetic: a word holds
-// them with the first in its lowest byte, and a mark is bit 7 of a byte.
-// Every mark is exact: no carry or borrow crosses from one byte into the
-// next.
+// them with the first in its lowest byte.
 #pragma once
 
 #include <bit>
@@ -9,8 +7,6 @@
 #include <cstring>
 
 inline constexpr uint64_t kEveryByte = 0x0101010101010101u;
-inline constexpr uint64_t kMarkBits = 0x8080808080808080u;
-inline constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Fu;
 
 // The eight characters from `at` on as one word.
 inline uint64_t LoadWord(const char* at) {
@@ -21,53 +17,6 @@ inline uint64_t LoadWord(const char* at) {
     for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(at[i]);
   }
   return word;
-}
-
-// Marks the characters of `word` that are `c`.
-inline uint64_t MarksOf(uint64_t word, char c) {
-  const uint64_t zeroWhereC = word ^ (kEveryByte * static_cast<unsigned char>(c));
-  // Bit 7 of a byte ends up clear only where all of its bits are clear.
-  return ~(((zeroWhereC & kLowSevenBits) + kLowSevenBits) | zeroWhereC) & kMarkBits;
-}
-
-// Marks the characters of `word` from `first` to `last`, both below 128.
-inline uint64_t RangeMarks(uint64_t word, char first, char last) {
-  const uint64_t low = word & kLowSevenBits;
-  const uint64_t atLeastFirst = low + kEveryByte * static_cast<uint64_t>(0x80 - first);
-  const uint64_t aboveLast = low + kEveryByte * static_cast<uint64_t>(0x80 - last - 1);
-  return atLeastFirst & ~aboveLast & ~word & kMarkBits;
-}
-
-// Marks the decimal digits of `word`.
-inline uint64_t DigitMarks(uint64_t word) { return RangeMarks(word, '0', '9'); }
-
-// Marks the TABs and LFs of `word` (9 and 10).
-inline uint64_t TabOrLfMarks(uint64_t word) { return RangeMarks(word, '\t', '\n'); }
-
-// The byte index of the lowest mark of `marks`; 8 when there is none.
-inline int FirstMarked(uint64_t marks) { return std::countr_zero(marks) / 8; }
-
-// How many decimal digits `word` starts with, 0 to 8.
-inline int LeadingDigits(uint64_t word) {
-  // The digits become 0 to 9, and adding 0x76 sets bit 7 of every other
-  // byte below 0x8A; the bytes from 0x80 on have it already. Only the
-  // lowest mark is needed, and it is exact: a carry moves up, and no byte
-  // below the first non-digit carries.
-  const uint64_t fromZero = word ^ (kEveryByte * '0');
-  return FirstMarked(((fromZero + kEveryByte * 0x76) | fromZero) & kMarkBits);
-}
-
-// For every byte, how many bytes of `marks` up to it are marked: one
-// multiplication adds them up (the machine may lack a population count).
-inline uint64_t MarkCountsUpTo(uint64_t marks) { return (marks >> 7) * kEveryByte; }
-
-// How many bytes `marks` marks.
-inline int CountMarked(uint64_t marks) { return static_cast<int>(MarkCountsUpTo(marks) >> 56); }
-
-// Marks the byte of the n-th mark of `marks` (`n` from 1 to 8) and the
-// bytes after it; nothing when there are fewer marks.
-inline uint64_t FromNthMark(uint64_t marks, int n) {
-  return (MarkCountsUpTo(marks) + kEveryByte * static_cast<uint64_t>(0x80 - n)) & kMarkBits;
 }
 
 // The number written by the first `count` characters of `word`, which are
