@@ -73,7 +73,10 @@ elements and their elevations are listed; the graphics are not touched.
  * Vennick (also vennick) maps every elevation of a map text file linearly
    onto a new range that the user types.
 Both ask for what they need at the console, or read the answers from a
-script, and write their results under fixed names.]=])
+script, and write their results under fixed names; or they take the
+files and the range on the command line and work through many maps at
+once, each result into a folder under its map's name. Tarsel also drafts
+a translation table from the codes that the maps use.]=])
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/packaging/deb-README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)

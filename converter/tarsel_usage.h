@@ -18,7 +18,7 @@ inline constexpr OptionSpec kTarselOptions[] = {
 
 inline constexpr std::string_view kTarselForms[] = {
     "--table TABLE [--statistics] [--output FILE | --into FOLDER] MAP...",
-    "--draft-table MAP...",
+    "--draft-table [--output FILE] MAP...",
 };
 
 // Its --help text: what it does, its options and its exit statuses.
@@ -41,6 +41,7 @@ inline constexpr std::string_view kTarselOptionLines[] = {
     "  --into FOLDER    each result into FOLDER, under its map's file name",
     "  --draft-table    write a translation table for the codes that the maps",
     "                   use, each translated to itself, on standard output",
+    "                   or into the FILE of --output",
 };
 inline constexpr std::string_view kTarselExitStatus[] = {
     "Exit status: 0 the result is written, 1 the input was refused (a bad",

@@ -3,13 +3,23 @@
 # answers piped in, and shows each answer after the prompt it answers, as
 # a session at a terminal would. The folder is removed at the end, unless
 # --keep is given: then the script says where the results are.
-#   examples/demo.sh [--keep] [DIRECTORY OF THE PROGRAMS]
+#   examples/demo.sh [--keep | --help] [DIRECTORY OF THE PROGRAMS]
 set -euo pipefail
 keep=false
-if [ "${1:-}" = --keep ]; then
-  keep=true
-  shift
-fi
+case "${1:-}" in
+  -h | --help)
+    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+  --keep)
+    keep=true
+    shift
+    ;;
+  -*)
+    echo "demo.sh: no such option: $1 (--keep, --help)" >&2
+    exit 64
+    ;;
+esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$top/build/release}
 work=$(mktemp -d "${TMPDIR:-/tmp}/maptext-demo-XXXXXX")

@@ -11,12 +11,12 @@ namespace {
 
 // The parts of both programs' usage text that depend on the system.
 constexpr std::string_view kPosixOptions[] = {
-    "  --help     show this text and end",
-    "  --version  show the version and end",
+    "  -h, --help  show this text and end",
+    "  --version   show the version and end",
 };
 constexpr std::string_view kWindowsOptions[] = {
-    "  /?, --help  show this text and end",
-    "  --version   show the version and end",
+    "  /?, -h, --help  show this text and end",
+    "  --version       show the version and end",
 };
 constexpr std::string_view kPosixReadme[] = {
     "More in the README: /usr/share/doc/maptext-tools/README.md (Debian",

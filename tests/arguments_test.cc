@@ -64,10 +64,10 @@ std::string HelpText(const Program& program) {
   std::string text = "usage: " + called + (windows ? " [/? | --help | --version]\r\n" : " [--help | --version]\r\n");
   for (const std::string_view form : program.forms) text += "       " + called + " " + std::string(form) + "\r\n";
   for (const std::string_view line : program.description) text += std::string(line) + "\r\n";
-  text += windows ? "  /?, --help  show this text and end\r\n"
-                    "  --version   show the version and end\r\n"
-                  : "  --help     show this text and end\r\n"
-                    "  --version  show the version and end\r\n";
+  text += windows ? "  /?, -h, --help  show this text and end\r\n"
+                    "  --version       show the version and end\r\n"
+                  : "  -h, --help  show this text and end\r\n"
+                    "  --version   show the version and end\r\n";
   for (const std::string_view line : program.optionLines) text += std::string(line) + "\r\n";
   for (const std::string_view line : program.exitStatus) text += std::string(line) + "\r\n";
   text += "Any run that ends without its result says why on standard error.\r\n";
@@ -109,7 +109,7 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   // Vennick reads no table: its refusals are of the map.
   EXPECT_NE(std::string::npos, HelpText(kTarsel).find("(a bad\r\nheader or table)"));
   EXPECT_NE(std::string::npos, HelpText(kTarsel).find("       Tarsel" + std::string(RunsUnderWine() ? ".exe" : "") +
-                                                       " --draft-table MAP...\r\n"));
+                                                       " --draft-table [--output FILE] MAP...\r\n"));
   EXPECT_NE(std::string::npos, HelpText(kVennick).find("1 the map was refused"));
 }
 
