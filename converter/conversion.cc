@@ -328,6 +328,20 @@ bool Translated(const Conversion& conversion, int16_t code) {
   return TranslatedBefore(conversion.texts, code) != nullptr;
 }
 
+int CountCodesOfMaps(std::span<const MapJob> jobs, CodeCounts& counts, std::vector<bool>& done) {
+  // Each map is counted on its own and added once it is read whole, so
+  // that a map that fails half-way adds nothing.
+  static CodeCounts mapCounts;
+  return RunEachMapAlone(
+      jobs,
+      [&counts](const MapJob& job) {
+        mapCounts = {};
+        CountCodesOfMap(job.map, mapCounts);
+        for (size_t code = 0; code < std::size(counts.counts); ++code) counts.counts[code] += mapCounts.counts[code];
+      },
+      done);
+}
+
 void CountCodesOfMap(const FileName& mapName, CodeCounts& counts) {
   std::unique_ptr<Conversion> conversion(new Conversion);
   conversion->counted = &counts;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "converter/table.h"
+#include "maptext/commandline.h"
 #include "maptext/console.h"
 
 // The text of a translated code with the TAB before it, as the element
@@ -100,6 +101,12 @@ bool Translated(const Conversion& conversion, int16_t code);
 // reading the map as a conversion does and writing nothing. A map that
 // the program refuses ends it as a conversion does.
 void CountCodesOfMap(const FileName& mapName, CodeCounts& counts);
+
+// Counts the codes of the element lines of each of `jobs` into `counts`,
+// each map ending alone as in a run over many: a map is added only once it
+// is read whole, and one that cannot be read is explained. Gives the
+// status of the first map that was not read; `done` tells which were.
+int CountCodesOfMaps(std::span<const MapJob> jobs, CodeCounts& counts, std::vector<bool>& done);
 
 // After a completed conversion in which codes outside the table became
 // wrecks: a warning on the error stream that sums them up, naming its

@@ -2,6 +2,7 @@
 // the lookups of the conversion.
 #include "converter/table.h"
 
+#include <charconv>
 #include <string>
 
 #include "maptext/fields.h"
@@ -204,6 +205,15 @@ const TableEnd& EndOfTable() { return tableEnd; }
 
 int16_t LastTableCode() { return translationTable.lastIndex; }
 
+void ForEachTableEntry(
+    const std::function<void(int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description)>&
+        visit) {
+  for (int16_t code = translationTable.firstIndex; code <= translationTable.lastIndex; ++code) {
+    const TranslationEntry& entry = translationTable.entries[code];
+    visit(code, entry.name, entry.cc2Value, entry.description);
+  }
+}
+
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
   if (cc3Value < translationTable.firstIndex ||
       cc3Value > translationTable.lastIndex) {
@@ -231,6 +241,13 @@ void PrintUsageStatistics(const CodeTranslated& translated, void (*writeLine)(st
 }
 
 namespace {
+
+// An entry line: the fields separated by TABs, ended by CR LF.
+std::string EntryLine(std::string_view name, std::string_view cc3, std::string_view cc2,
+                      std::string_view description) {
+  return std::string(name) + "\t" + std::string(cc3) + "\t" + std::string(cc2) + "\t" + std::string(description) +
+         "\r\n";
+}
 
 // How often a code is met: "never", "once", "N times".
 std::string TimesMet(uint32_t count) {
@@ -287,8 +304,7 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
   for (int code = 0; code <= highest; ++code) {
     const uint32_t count = counts.counts[code];
     const std::string number = std::to_string(code);
-    put((count > 0 ? "in use\t" : "not used\t") + number + "\t" + number + "\t" + TimesMet(count));
-    put(kLineEnd);
+    put(EntryLine(count > 0 ? "in use" : "not used", number, number, TimesMet(count)));
   }
   put("#");
   put(kLineEnd);
@@ -307,6 +323,42 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
     put(kLineEnd);
   }
   if (toFile) CloseText(draftFile);
+}
+
+CellVerdict JudgeTableCell(TableColumn column, std::string_view text) {
+  if (text.find_first_of("\t\r\n") != std::string_view::npos) {
+    return {true, "a TAB or a line end splits the entry: the fields after it move"};
+  }
+  if (column == TableColumn::Cc2Code) {
+    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+    long value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || stop != end || error != std::errc{} || value < -32768 || value > 32767 ||
+        digits.starts_with('-') != text.starts_with('-')) {
+      return {true, "the CC2 code is a whole number from -32768 to 32767"};
+    }
+    return {};
+  }
+  if (column == TableColumn::Name) {
+    if (text.empty()) return {true, "an empty name shifts the fields: the CC3 code would be read as the name"};
+    if (text.front() == '#') return {true, "a name that begins with \"#\" ends the table on its line"};
+    if (text.front() == '&') return {true, "a name that begins with \"&\" is taken for the line that starts the entries"};
+  }
+  if (text.size() > static_cast<size_t>(kTableTextLength)) {
+    return {false, "the table keeps the first " + std::to_string(kTableTextLength) + " characters: " +
+                       std::string(text.substr(0, kTableTextLength))};
+  }
+  return {};
+}
+
+std::string TableFileText(std::string_view title, std::span<const TableEntryText> entries) {
+  std::string text = std::string(title) + "\r\n&\r\n";
+  for (size_t code = 0; code < entries.size(); ++code) {
+    const TableEntryText& entry = entries[code];
+    text += EntryLine(entry.name, std::to_string(code), entry.cc2Code, entry.description);
+  }
+  return text + "#\r\n";
 }
 
 void AskForTranslationTable() {

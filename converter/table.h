@@ -43,6 +43,12 @@ struct TableEnd {
 };
 const TableEnd& EndOfTable();
 
+// Calls `visit` with each entry of the loaded table in turn: its CC3 code,
+// and its name, CC2 code and description as the loader keeps them.
+void ForEachTableEntry(
+    const std::function<void(int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description)>&
+        visit);
+
 // The highest CC3 code of the loaded table.
 int16_t LastTableCode();
 
@@ -71,6 +77,33 @@ struct CodeCounts {
 // no table is read, the codes found that no table can hold. Every line
 // ends with CR LF. A failed write does not come back.
 void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts, const ShortText& output);
+
+// The fields of an entry line that a user edits, for a table made by hand.
+enum class TableColumn : uint8_t { Cc2Code, Name, Description };
+
+// What `text` in `column` of an entry would do when the table is loaded:
+// `refused` when the table would load otherwise than the text shows (a
+// CC2 code that is no whole number from -32768 to 32767, an empty name,
+// which shifts the fields, a name that begins with "#", which ends the
+// table, or with "&", a TAB, CR or LF in any field); otherwise `words` is
+// empty, or says where the loader cuts a name or description.
+struct CellVerdict {
+  bool refused = false;
+  std::string words;
+};
+CellVerdict JudgeTableCell(TableColumn column, std::string_view text);
+
+// One entry of a table made by hand: the CC3 code is its place.
+struct TableEntryText {
+  std::string_view name;
+  std::string_view cc2Code;
+  std::string_view description;
+};
+
+// The text of a table file: the title line, a line "&", one entry line
+// for each of `entries` (the codes 0, 1, 2, ... in turn) and a line "#",
+// every line ended by CR LF, as the loader reads it.
+std::string TableFileText(std::string_view title, std::span<const TableEntryText> entries);
 
 // The title line of a draft for `maps`: "draft translation table for" and
 // as many whole names as fit 200 characters, shown as the words show

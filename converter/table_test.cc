@@ -102,4 +102,41 @@ TEST(DraftTitle, Cases) {
   }
 }
 
+// What a cell of a table made by hand would do once the table is loaded:
+// refused where the table would load otherwise than the cell shows.
+TEST(JudgeTableCell, Cases) {
+  const struct Row {
+    TableColumn column;
+    std::string text;
+    bool refused;
+    std::string words;  // a part of them
+    const char* why;
+  } rows[] = {
+      {TableColumn::Cc2Code, "-32768", false, "", "the lowest code"},
+      {TableColumn::Cc2Code, "+32767", false, "", "the highest, with a sign"},
+      {TableColumn::Cc2Code, "32768", true, "-32768 to 32767", "past 16 bits: nothing is wrapped"},
+      {TableColumn::Cc2Code, "12a", true, "whole number", "a letter after the digits"},
+      {TableColumn::Cc2Code, "", true, "whole number", "empty: the loader would read 0"},
+      {TableColumn::Cc2Code, "+-3", true, "whole number", "two signs"},
+      {TableColumn::Name, "", true, "shifts the fields", "an empty name"},
+      {TableColumn::Name, "#grass", true, "ends the table", "a name that begins with #"},
+      {TableColumn::Name, "&grass", true, "starts the entries", "a name that begins with &"},
+      {TableColumn::Name, "tall\tgrass", true, "TAB", "a TAB"},
+      {TableColumn::Description, "a\r\nb", true, "line end", "a line end"},
+      {TableColumn::Description, "", false, "", "an empty description is the last field"},
+      {TableColumn::Name, "grass # or & inside", false, "", "# and & after the first character"},
+      {TableColumn::Name, std::string(21, 'n'), false, "keeps the first 20 characters: " + std::string(20, 'n'),
+       "a name past 20 characters is cut"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const CellVerdict verdict = JudgeTableCell(row.column, row.text);
+    EXPECT_EQ(row.refused, verdict.refused);
+    EXPECT_EQ(row.words.empty(), verdict.words.empty()) << verdict.words;
+    EXPECT_NE(std::string::npos, verdict.words.find(row.words)) << verdict.words;
+  }
+  const TableEntryText entries[] = {{"open", "0", "open ground"}, {"grass", "12", ""}};
+  EXPECT_EQ("T\r\n&\r\nopen\t0\t0\topen ground\r\ngrass\t1\t12\t\r\n#\r\n", TableFileText("T", entries));
+}
+
 }  // namespace

@@ -75,16 +75,9 @@ std::string ConversionReport(const MapJob& job, const Conversion& conversion) {
   LeaveOutRunFiles(line, own);
   std::vector<MapJob> jobs;
   for (const std::string& map : line.maps) jobs.push_back({map, NameOfArgument(map), {}});
-  // Each map is counted on its own and added once it is read whole, so
-  // that a map that fails half-way adds nothing.
   static CodeCounts counts;
-  static CodeCounts mapCounts;
   std::vector<bool> done;
-  const int status = RunEachMapAlone(jobs, [](const MapJob& job) {
-    mapCounts = {};
-    CountCodesOfMap(job.map, mapCounts);
-    for (size_t code = 0; code < std::size(counts.counts); ++code) counts.counts[code] += mapCounts.counts[code];
-  }, done);
+  const int status = CountCodesOfMaps(jobs, counts, done);
   std::vector<std::string> drafted;
   for (size_t at = 0; at < jobs.size(); ++at) {
     if (done[at]) drafted.push_back(std::string(jobs[at].name));
