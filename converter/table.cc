@@ -223,21 +223,28 @@ bool TranslateValue(int16_t cc3Value, int16_t& cc2Value) {
   return true;
 }
 
+void ForEachTranslationThatChanged(
+    const CodeTranslated& translated,
+    const std::function<void(int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description)>&
+        visit) {
+  ForEachTableEntry([&](int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description) {
+    if (cc2Code != code && translated(code)) visit(code, name, cc2Code, description);
+  });
+}
+
 void PrintUsageStatistics(const CodeTranslated& translated, void (*writeLine)(std::string_view)) {
-  for (int index = translationTable.firstIndex;
-       index <= translationTable.lastIndex; ++index) {
-    const TranslationEntry& entry = translationTable.entries[index];
-    if (entry.cc2Value == entry.cc3Value || !translated(static_cast<int16_t>(index))) continue;
-    // "Grass (5) - 12 Field": at most 20 + 8 + 6 + 1 + 20 characters.
-    ShortText line = entry.name;
-    AppendPart(line, " (");
-    AppendInteger(line, entry.cc3Value);
-    AppendPart(line, ") - ");
-    AppendInteger(line, entry.cc2Value);
-    AppendChar(line, kBlank);
-    AppendPart(line, View(entry.description));
-    writeLine(View(line));
-  }
+  ForEachTranslationThatChanged(
+      translated, [writeLine](int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description) {
+        // "Grass (5) - 12 Field": at most 20 + 8 + 6 + 1 + 20 characters.
+        ShortText line = name;
+        AppendPart(line, " (");
+        AppendInteger(line, code);
+        AppendPart(line, ") - ");
+        AppendInteger(line, cc2Code);
+        AppendChar(line, kBlank);
+        AppendPart(line, View(description));
+        writeLine(View(line));
+      });
 }
 
 namespace {

@@ -56,6 +56,13 @@ int16_t LastTableCode();
 // outside the table.
 bool TranslateValue(int16_t cc3Value, int16_t& cc2Value);
 
+// Calls `visit` with every entry that changed a code of a conversion that
+// translated the codes `translated` tells, in table order.
+void ForEachTranslationThatChanged(
+    const CodeTranslated& translated,
+    const std::function<void(int16_t code, const ShortText& name, int16_t cc2Code, const ShortText& description)>&
+        visit);
+
 // One line for every entry that changed a code of a conversion that
 // translated the codes `translated` tells, in table order, each written
 // by `writeLine` (WriteConsoleLine for the console).

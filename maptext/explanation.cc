@@ -18,6 +18,10 @@ constexpr const char* kPowerShellCrLf =
     "save it with CR LF line ends, which both layouts read; in PowerShell: "
     "(Get-Content '{name}') | Set-Content '{name}'";
 
+// The same on the page, where the user saves the file again in an editor.
+constexpr const char* kPageCrLf =
+    "open it in a text editor and save it again with Windows (CR LF) line ends, which both layouts read";
+
 // The two lines of an explanation. In them {name} stands for the subject,
 // {program} for the program's name, {code} for the failure code in three
 // digits, {line}, {codefound}, {codedue}, {answer}, {takenas}, {minimum},
@@ -30,6 +34,7 @@ struct Words {
   const char* advice;  // empty for a warning of one line
   const char* windowsAdvice = nullptr;  // where Windows has other keys or tools
   const char* whatOfOne = nullptr;      // the first line when {count} is 1, where it differs
+  const char* pageAdvice = nullptr;     // on the page in a browser, where the advice names a command
 };
 
 const Words kTexts[] = {
@@ -133,10 +138,10 @@ const Words kTexts[] = {
      "save it without the mark (as ANSI, or UTF-8 without BOM); the first line must begin with 10 or 41"},
     {Cause::Cc2MapWithLfLineEnds, "{name}: this CC2 map has LF line ends, but CC2 lines end with CR",
      "save it with CR LF line ends, which both layouts read: unix2dos '{name}', or sed -i 's/$/\\r/' '{name}'",
-     kPowerShellCrLf},
+     kPowerShellCrLf, nullptr, kPageCrLf},
     {Cause::Cc3MapWithCrLineEnds, "{name}: this CC3 map has CR line ends, but CC3 lines end with LF",
      "save it with CR LF line ends, which both layouts read: sed -i 's/\\r/\\r\\n/g' '{name}'",
-     kPowerShellCrLf},
+     kPowerShellCrLf, nullptr, kPageCrLf},
     {Cause::MapWithoutSectionStart,
      "{name}: the map ended before a line beginning with \"&\" followed its prologue",
      "check the map: its element lines must follow a line beginning with \"&\" after its prologue"},
@@ -360,8 +365,10 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
   const Words& text = TextOf(why.cause);
   const bool one = why.count == 1 && text.whatOfOne != nullptr;
   PutLine(builder, program, one ? text.whatOfOne : text.what, why, conventions);
-  const bool ownAdvice = conventions.windows && text.windowsAdvice != nullptr;
-  PutLine(builder, program, ownAdvice ? text.windowsAdvice : text.advice, why, conventions);
+  const char* advice = text.advice;
+  if (conventions.windows && text.windowsAdvice != nullptr) advice = text.windowsAdvice;
+  if (conventions.page && text.pageAdvice != nullptr) advice = text.pageAdvice;
+  PutLine(builder, program, advice, why, conventions);
   for (int i = 0; i < outputCount; ++i) {
     Explanation fact;
     fact.subject = outputs[i].name;

@@ -110,6 +110,7 @@ enum class Cause : uint8_t {
 struct UserConventions {
   std::string_view lineEnd = "\n";
   bool windows = false;
+  bool page = false;  // the page in a browser: no command line to type, files saved again in the editor
 };
 
 // What tells one file from another: one file under two names has one

@@ -98,7 +98,7 @@ int Start(Handle& consoleIn, Handle& consoleOut, Handle& errorOut) {
 }
 
 const UserConventions& Conventions() {
-  static const UserConventions conventions;
+  static const UserConventions conventions{"\n", false, true};
   return conventions;
 }
 
