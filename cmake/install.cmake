@@ -8,6 +8,10 @@
 # (preset `zip`).
 set(MAPTEXT_PACKAGE maptext-tools)
 set(MAPTEXT_EXAMPLES examples/table.txt examples/map.txt)
+# The page, which the web preset builds; the packages ship it beside the
+# programs when it is there (.ci/run builds it first).
+set(MAPTEXT_PAGE "${PROJECT_SOURCE_DIR}/build/web/maptext-tools.html" CACHE FILEPATH
+    "The page of the programs, maptext-tools.html, to ship beside them")
 
 if(WIN32)
   install(TARGETS Tarsel Vennick RUNTIME DESTINATION .)
@@ -17,6 +21,9 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   install(FILES ${MAPTEXT_EXAMPLES} DESTINATION examples)
+  if(EXISTS "${MAPTEXT_PAGE}")
+    install(FILES "${MAPTEXT_PAGE}" DESTINATION .)
+  endif()
 else()
   set(CMAKE_INSTALL_DOCDIR "share/doc/${MAPTEXT_PACKAGE}" CACHE PATH
       "Documentation root (DATAROOTDIR/doc/${MAPTEXT_PACKAGE})")
@@ -54,6 +61,9 @@ else()
   install(FILES packaging/deb-README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
   install(FILES packaging/copyright ${packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${MAPTEXT_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  if(EXISTS "${MAPTEXT_PAGE}")
+    install(FILES "${MAPTEXT_PAGE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/${MAPTEXT_PACKAGE})
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME ${MAPTEXT_PACKAGE})
