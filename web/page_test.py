@@ -86,6 +86,11 @@ class Browser:
     def text(self, id_):
         return self.element(id_).get_attribute("textContent")
 
+    def value(self, selector):
+        """The value of the input that `selector` finds now, or None."""
+        return self.driver.execute_script("const found = document.querySelector(arguments[0]);"
+                                          "return found ? found.value : null;", selector)
+
     def wait(self, condition, seconds=30):
         end = time.time() + seconds
         while time.time() < end:
@@ -282,11 +287,16 @@ def test_draft(browser):
     status, out, err, left = native(TARSEL, ["--table", "table.txt", "--statistics", "--output", "r", "a.txt"],
                                     {"table.txt": drafted, **maps})
     check(status == 0 and b"(2) - 77" in out, f"the edited draft loads and converts 2 into 77: {out!r} {err!r}")
-    # Loaded again into the grid.
+    # The grid outlives a reload until it is cleared; the downloaded table
+    # opens in it as it was.
+    edited = "#grid tbody tr:nth-child(3) td:nth-child(3) input"
     browser.open()
+    check(browser.wait(lambda: browser.value(edited) == "77"), "the grid is kept through a reload")
+    browser.press("clear-table")
+    check(browser.wait(lambda: browser.value(edited) is None), "the grid is cleared")
     browser.set_files("open-table", written({"table.txt": drafted}))
-    again = browser.wait(lambda: browser.driver.find_elements(By.CSS_SELECTOR, "#grid tbody tr:nth-child(3) td:nth-child(3) input"))
-    check(again and again[0].get_attribute("value") == "77", "the downloaded table opens in the grid as it was")
+    check(browser.wait(lambda: browser.value(edited) == "77"), "the downloaded table opens in the grid as it was")
+    browser.press("clear-table")
 
 
 def rescale(browser, why, name, data, minimum, maximum):
