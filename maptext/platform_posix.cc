@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "maptext/platform.h"
 #include "maptext/platform_posix.h"
@@ -423,6 +426,31 @@ bool IsOwnFile(int folder, const char* leaf) {
          status.st_uid == geteuid();
 }
 
+// A folder swept for the scratch files of killed runs: its entries are read
+// once in a run, however many outputs go into it, and what looked like a
+// scratch file is kept to be judged for each output's own name.
+struct SweptFolder {
+  FileIdentity folder;
+  std::vector<std::string> candidates;
+};
+std::vector<SweptFolder> sweptFolders;
+
+SweptFolder Sweep(int folder, const FileIdentity& identity) {
+  SweptFolder swept{identity, {}};
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return swept;
+  DIR* entries = fdopendir(listed);
+  if (entries == nullptr) {
+    close(listed);
+    return swept;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    if (LooksLikeScratchName(entry->d_name)) swept.candidates.emplace_back(entry->d_name);
+  }
+  closedir(entries);
+  return swept;
+}
+
 }  // namespace
 
 int OpenForReading(const char* name, Handle& handle, FileIdentity& identity) {
@@ -471,6 +499,7 @@ int FindOutputPlace(const char* name, OutputPlace& place) {
   const char* leaf = LeafOf(place);
   struct stat folderStatus;
   if (fstat(folder, &folderStatus) != 0) return errno;
+  place.folderIdentity = IdentityOf(folderStatus);
   // A folder that lets no entry be moved out of it would keep the scratch
   // file for ever.
   if (MarkedUnchangeable(folder, "")) {
@@ -498,19 +527,19 @@ void ReleasePlace(OutputPlace& place) {
 }
 
 void RemoveStaleScratch(const OutputPlace& place) {
+  const int folder = static_cast<int>(place.folder);
+  const FileIdentity& identity = place.folderIdentity;
+  auto swept = std::find_if(sweptFolders.begin(), sweptFolders.end(), [&identity](const SweptFolder& earlier) {
+    return earlier.folder.volume == identity.volume && earlier.folder.file == identity.file;
+  });
+  if (swept == sweptFolders.end()) swept = sweptFolders.insert(sweptFolders.end(), Sweep(folder, identity));
   const char* stem = LeafOf(place);
   const int stemLength = ScratchStemLength(stem, '/');
-  const int folder = openat(static_cast<int>(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  DIR* entries = fdopendir(folder);
-  if (entries == nullptr) {
-    close(folder);
-    return;
-  }
-  while (const dirent* entry = readdir(entries)) {
-    if (IsScratchNameOf(entry->d_name, stem, stemLength)) RemoveIfStale(dirfd(entries), entry->d_name);
-  }
-  closedir(entries);
+  std::erase_if(swept->candidates, [&](const std::string& name) {
+    if (!IsScratchNameOf(name.c_str(), stem, stemLength)) return false;
+    RemoveIfStale(folder, name.c_str());
+    return true;
+  });
 }
 
 int CreateScratch(const OutputPlace& place, char* scratchName, int size, Handle& handle) {

@@ -150,6 +150,25 @@ inline int ScratchStemLength(const char* path, char separator) {
   return length - partStart > kLongestStem ? partStart + kLongestStem : length;
 }
 
+// Whether `entry`, a name in a folder, is a scratch name of some output:
+// any stem, then what IsScratchNameOf asks after it.
+inline bool LooksLikeScratchName(const char* entry) {
+  const char* dot = nullptr;
+  // The scratch part is the last three dots' worth: ".PID-N.part".
+  for (const char* at = entry; *at != '\0'; ++at) {
+    if (*at == '.' && at[1] >= '0' && at[1] <= '9') dot = at;
+  }
+  if (dot == nullptr) return false;
+  const char* at = dot + 1;
+  const auto digits = [&at] {
+    const char* start = at;
+    while (*at >= '0' && *at <= '9') ++at;
+    return at > start;
+  };
+  if (!digits() || *at++ != '-' || !digits()) return false;
+  return std::string_view(at) == ".part";
+}
+
 // Whether `entry`, a name in a folder, is a scratch name of the output
 // whose scratch names begin with the `stemLength` characters of `stem`:
 // the stem, ".", the digits of a process, "-", the digits of an attempt,
@@ -204,6 +223,7 @@ struct OutputPlace {
   PlaceRefusal refusal = PlaceRefusal::None;
   char ownerName[kOwnerNameSize] = {};  // of the entry refused for its owner
   FileIdentity identity;           // of the existing file
+  FileIdentity folderIdentity;     // of the folder held, where the platform holds one
   uint32_t mode = 0;               // its permission bits, or its attributes
   uint32_t owner = 0;              // its owner and group, where the platform has them
   uint32_t group = 0;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -241,6 +242,41 @@ TEST(ScratchFilesOfKilledRuns, AreRemovedByTheNextRunAndNothingElse) {
 // Of the files under its output's scratch names, a run removes only the
 // user's own regular files that no run holds: another user's leftovers,
 // and a FIFO or a folder under such a name, stay.
+// Over many maps into one folder, the folder is read once in the run, and
+// the leftovers of killed runs of each map's result are removed.
+TEST(ScratchFilesOfKilledRuns, AFolderOfManyResultsIsReadOnce) {
+  if (RunsUnderWine()) GTEST_SKIP() << "Windows lists only the names of one output";
+  REQUIRE_TRACER();
+  LogDirectory logs;
+  const Files maps = {{"table.txt", tarsel::kTable}, {"a.txt", tarsel::kCc3Map}, {"b.txt", tarsel::kCc3Map}};
+  std::vector<std::string> left;
+  ProgramRun run{TARSEL_PATH, maps, "",
+                 [](const std::string& directory) {
+                   std::filesystem::create_directory(directory + "/out");
+                   for (const char* name : {"a.txt.4000000-0.part", "b.txt.4000001-2.part", "c.txt.4000002-0.part"}) {
+                     WriteWhole(directory + "/out/" + name, "what a killed run wrote");
+                   }
+                 },
+                 ""};
+  run.arguments = {"--table", "table.txt", "--into", "out", "a.txt", "b.txt"};
+  run.prefix = {"strace", "-f", "-qq", "-o", logs.Path("trace"), "-e", "trace=getdents64"};
+  run.examine = [&](const std::string& directory) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+      left.push_back(entry.path().filename().string());
+    }
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(0, result.exitStatus) << Visible(result.errors);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "c.txt.4000002-0.part"}), left)
+      << "each result's own leftovers go, another output's stay";
+  const std::string trace = ReadWhole(logs.Path("trace"));
+  size_t reads = 0;
+  for (size_t at = 0; (at = trace.find("getdents64(", at)) != std::string::npos; ++at) ++reads;
+  // One listing: the entries, then the end.
+  EXPECT_EQ(2u, reads) << trace;
+}
+
 TEST(ScratchFilesOfKilledRuns, OnlyTheUsersOwnFilesAreRemoved) {
   if (RunsUnderWine() || geteuid() != 0) GTEST_SKIP() << "needs the superuser, natively";
   const Files kept = {{"MAP-CC2.4000002-0.part", "another user's"}};
