@@ -28,9 +28,9 @@ struct TranslationTable {
 };
 
 // Set by LoadTranslationTable, read by the lookups of the conversion run.
-TranslationTable translationTable;
-TextFile tableFile;  // open only while the table is loaded
-TableEnd tableEnd;
+constinit TranslationTable translationTable{};
+constinit TextFile tableFile{};  // open only while the table is loaded
+constinit TableEnd tableEnd{};
 
 ShortText TableText(const ShortText& field) {
   return Text(View(field).substr(0, kTableTextLength));

@@ -47,10 +47,10 @@ char* PutRescaledText(char* out, int16_t value, const Rescaling& rescaling,
   return out + text.length;
 }
 
-TextFile outputFile;
+constinit TextFile outputFile{};
 
 // The texts of the pass, made once for each elevation value.
-RescaledTexts passTexts;
+constinit RescaledTexts passTexts{};
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace {
 
 // The map, open from its prompt to the end of the rescaling pass.
-TextFile mapFile;
+constinit TextFile mapFile{};
 
 void PrintIntroduction() {
   WriteConsoleLine("Vennick - a CloseCombat map.txt-file elevation range changer by Zobrel");

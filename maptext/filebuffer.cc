@@ -5,8 +5,8 @@
 
 #include "maptext/platform.h"
 
-TextFile consoleInput;
-TextFile consoleOutput;
+constinit TextFile consoleInput{};
+constinit TextFile consoleOutput{};
 
 void DropWritten(TextFile& file, int done) {
   std::memmove(file.buffer, file.buffer + done, static_cast<size_t>(file.count - done));
