@@ -48,6 +48,8 @@ TEST_F(ConversionTest, ElementLineCases) {
        "a negative code, one that wraps to 1, one past the table; the elevation as text"},
       {"k\t2\t2", "k\t2\t2" + Repeat("\t5", 14) + "\t", "",
        "missing codes go through entry 0, a missing elevation stays empty"},
+      {"k\t00003\t00001\t12345" + Repeat("\t0", 13) + "\t1", "k\t-7\t12\t84" + Repeat("\t5", 13) + "\t1",
+       "invalid input data: 12345 translated to 84 = wreck\r\n", "codes of five digits, leading zeros among them"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

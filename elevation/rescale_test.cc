@@ -71,6 +71,8 @@ TEST(RescaleLine, Cases) {
        "a line of 255 characters"},
       {cc3, "e\t" + codes + "\t150\t-1\t1-0", "e\t" + codes + "\t15\t\t-1" + repeat("\t", 13) + "\r\n",
        "outside the existing range; a minus inside negates"},
+      {cc3, "e\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\t15\t\t16" + repeat("\t50", 16),
+       "e\t" + codes + repeat("\t5", 16) + "\r\n", "two TABs before the 16th code: one is written"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

@@ -45,6 +45,8 @@ TEST(ReadArguments, Cases) {
        "where /? asks for help, other names stay names"},
       {{"--table", "t", "-"}, false, Ask::Run, {}, {"-"}, {"t", "-", "-"}, "a lone - is a name"},
       {{"--table="}, false, Ask::Refusal, Cause::EmptyValue, {}, none, "an empty value after ="},
+      {{"--table=run=1.txt", "a.txt"}, false, Ask::Run, {}, {"a.txt"}, {"run=1.txt", "-", "-"},
+       "the value runs from the first = to the end, = and all"},
       {{"--table", "", "a.txt"}, false, Ask::Refusal, Cause::EmptyValue, {}, none, "an empty value"},
       {{"-h"}, false, Ask::Help, {}, {}, none, "-h asks for help"},
       {{"-h", "x"}, false, Ask::Refusal, Cause::OptionsTogether, {}, none, "-h among other arguments"},

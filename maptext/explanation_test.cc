@@ -175,4 +175,19 @@ TEST(ExplanationTest, LinesEndAsAskedAndALongFactIsCutInItsMiddle) {
   EXPECT_LT(text.size(), 2 * kMaxFactShown);
 }
 
+// A fact of exactly kMaxFactShown characters is shown whole; one past it
+// is cut to exactly kMaxFactShown, "..." included, keeping its two ends.
+TEST(ExplanationTest, FactsAtTheLimitOfWhatIsShown) {
+  for (const size_t size : {kMaxFactShown, kMaxFactShown + 1}) {
+    SCOPED_TRACE(size);
+    const std::string name = "<" + std::string(size - 2, 'n') + ">";
+    const std::string text = Format({Cause::NoSuchFile, name, 2});
+    const std::string shown = text.substr(8, text.find(": no such file") - 8);
+    EXPECT_EQ(kMaxFactShown, shown.size());
+    EXPECT_EQ(size > kMaxFactShown, shown.find("...") != std::string::npos);
+    EXPECT_EQ('<', shown.front());
+    EXPECT_EQ('>', shown.back());
+  }
+}
+
 }  // namespace

@@ -446,6 +446,112 @@ TEST(CommandLine, ManyMapsKeepNoDescriptor) {
   EXPECT_EQ(std::string::npos, result.errors.find("too many files")) << Visible(result.errors);
 }
 
+// Limits of the command line, each at its limit and one past it, and
+// the forms that sit at an edge: where a user meets them.
+TEST(CommandLine, LimitsAtTheLimitAndOnePast) {
+  const std::string name253(249, 'm');  // with ".txt", 253 characters
+  const std::string name254(250, 'm');
+  const Prepare folder = [](const std::string& directory) { std::filesystem::create_directory(directory + "/o"); };
+  const std::string oneValue = "41 flat\re\t" + vennick::kCodes + "\t7\re\t" + vennick::kCodes + "\t7\r#\r";
+  const std::string noElements = tarsel::kCc3Prologue + "&elements\r\n#\r\n";
+  struct Row {
+    const char* why;
+    const char* program;
+    Files files;
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;        // in the words on standard error, or nothing
+    std::string reported;    // in standard output, or nothing
+    std::string result;      // a file that the run leaves, or none
+  };
+  const Row rows[] = {
+      {"a result name of 255 characters", TARSEL_PATH,
+       {{"table.txt", tarsel::kTable}, {name253 + ".txt", tarsel::kCc3Map}},
+       {"--table", "table.txt", "--into", "o", name253 + ".txt"}, 0, "", "every code in the table", ""},
+      {"a result name of 256 characters", TARSEL_PATH,
+       {{"table.txt", tarsel::kTable}, {name254 + ".txt", tarsel::kCc3Map}},
+       {"--table", "table.txt", "--into", "o", name254 + ".txt"}, 64, "longer than 255 characters", "", ""},
+      {"the whole range of 16 bits", VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}},
+       {"--min", "-32768", "--max", "32767", "map.txt"}, 0, "", "onto -32768 - 32767", "MAPE-CC2"},
+      {"one past the top", VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}},
+       {"--min", "0", "--max", "32768", "map.txt"}, 64, "--max 32768 is outside -32768 to 32767", "", ""},
+      {"a range of no width", VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}},
+       {"--min", "5", "--max", "5", "map.txt"}, 0, "", "onto 5 - 5", "MAPE-CC2"},
+      {"a number of 70 digits", VENNICK_PATH, {{"map.txt", vennick::Cc2Map({"0", "10"})}},
+       {"--min", std::string(70, '7'), "--max", "5", "map.txt"}, 64, "is outside -32768 to 32767", "", ""},
+      {"a map whose elevations are all one value, ending with #", VENNICK_PATH, {{"map.txt", oneValue}},
+       {"--min", "0", "--max", "9", "map.txt"}, 0, "MAPE-CC2: the existing range had zero width", "", "MAPE-CC2"},
+      {"a CC3 map named as its own result", VENNICK_PATH, {{"NEWE-CC3.txt", "10\ne\t" + vennick::kCodes + "\t1\n"}},
+       {"--min", "0", "--max", "9", "NEWE-CC3.txt"}, 64, "the result would replace the input NEWE-CC3.txt", "", ""},
+      {"a result name of one character", TARSEL_PATH, tarsel::kTableAndMap,
+       {"--table", "table.txt", "--output", "x", "map.txt"}, 0, "", "map.txt -> x: ", "x"},
+      {"a map without element lines", TARSEL_PATH, {{"table.txt", tarsel::kTable}, {"map.txt", noElements}},
+       {"--table", "table.txt", "map.txt"}, 0, "", ": 0 element lines, every code in the table", "MAP-CC2"},
+      {"a draft and --into", TARSEL_PATH, tarsel::kTableAndMap, {"--draft-table", "--into", "o", "map.txt"}, 64,
+       "--draft-table and --into cannot be given together", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const RunResult result = RunArguments(row.program, row.files, row.arguments, folder);
+    EXPECT_EQ(row.status, result.exitStatus) << Visible(result.errors);
+    if (row.said.empty()) {
+      EXPECT_EQ("", result.errors);
+    } else {
+      EXPECT_NE(std::string::npos, result.errors.find(row.said)) << Visible(result.errors);
+    }
+    EXPECT_NE(std::string::npos, result.console.find(row.reported)) << Visible(result.console);
+    EXPECT_TRUE(row.result.empty() || result.files.count(row.result) == 1) << row.result;
+  }
+  // A code of 1000, the last a table holds, is drafted, and a conversion
+  // through the draft keeps it.
+  const Files thousand = {{"map.txt", Cc3Map({1000, 0}, 2)}};
+  const RunResult drafted = RunArguments(TARSEL_PATH, thousand, {"--draft-table", "map.txt"});
+  EXPECT_NE(std::string::npos, drafted.console.find("\r\nin use\t1000\t1000\t16 times\r\n#\r\n"))
+      << Visible(drafted.console);
+  EXPECT_EQ(std::string::npos, drafted.console.find("no table can translate"));
+  const RunResult through = RunArguments(TARSEL_PATH, tarsel::With(thousand, "draft.txt", drafted.console),
+                                         {"--table", "draft.txt", "map.txt"});
+  EXPECT_EQ(0, through.exitStatus) << Visible(through.errors);
+  EXPECT_NE(std::string::npos, through.console.find("every code in the table"));
+}
+
+// The walk's limits: a chain of 40 links, what the system itself follows,
+// is followed and 41 are refused; a link whose target makes the path 4 096
+// bytes, one past what a path may hold, is "too long", and one byte less
+// is walked on.
+TEST(CommandLine, TheWalksLimitsAtTheLimitAndOnePast) {
+  if (RunsUnderWine()) GTEST_SKIP() << "the walk through folders and links is the POSIX programs'";
+  for (const int links : {40, 41}) {
+    SCOPED_TRACE(std::to_string(links) + " links in a chain");
+    const RunResult run = RunArguments(TARSEL_PATH, tarsel::kTableAndMap,
+                                       {"--table", "table.txt", "--output", "l1", "map.txt"},
+                                       [links](const std::string& directory) {
+                                         for (int i = 1; i <= links; ++i) {
+                                           const std::string next = i == links ? "end.txt" : "l" + std::to_string(i + 1);
+                                           std::filesystem::create_symlink(next, directory + "/l" + std::to_string(i));
+                                         }
+                                       });
+    EXPECT_EQ(links == 40 ? 0 : 40, run.exitStatus) << Visible(run.errors);
+    EXPECT_EQ(links == 40, run.files.count("end.txt") == 1);
+  }
+  for (const size_t length : {4094u, 4093u}) {
+    SCOPED_TRACE("a path of " + std::to_string(2 + length) + " bytes");
+    // The link stands in "s", so that its target follows "s/".
+    std::string target;
+    while (target.size() + 2 < length) target += "d/";
+    target.resize(length, 'x');
+    const RunResult run = RunArguments(TARSEL_PATH, tarsel::kTableAndMap,
+                                       {"--table", "table.txt", "--output", "s/long", "map.txt"},
+                                       [&target](const std::string& directory) {
+                                         std::filesystem::create_directory(directory + "/s");
+                                         std::filesystem::create_symlink(target, directory + "/s/long");
+                                       });
+    // One byte less: walked on, to the folder that is not there.
+    EXPECT_EQ(length == 4094 ? 36 : 2, run.exitStatus) << Visible(run.errors);
+    EXPECT_EQ(length == 4094, run.errors.find("too long") != std::string::npos) << Visible(run.errors);
+  }
+}
+
 // The walk to the place of a result that --output names: "." steps
 // nowhere, a name that ends at a folder is refused as a folder, links in
 // a circle are refused once they have led 40 times.
