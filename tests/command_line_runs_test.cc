@@ -800,6 +800,19 @@ TEST(CommandLine, TheCounterShowsOnlyOnATerminal) {
       << Visible(shown.console.substr(shown.console.size() > 300 ? shown.console.size() - 300 : 0));
   const RunResult piped = RunArguments(TARSEL_PATH, files, {"--table", "table.txt", "map.txt"});
   EXPECT_EQ("", piped.errors);
+  // A failure in the middle of a pass: the counter's line is blanked out
+  // before the explanation begins.
+  std::string big = "10\n";
+  for (int i = 0; i < 6000; ++i) big += "e" + std::to_string(i) + "\t" + vennick::kCodes + "\t" + vennick::SixteenTimes("5") + "\n";
+  ProgramRun failing{"ulimit -f 20; " + std::string(VENNICK_PATH) + " --min 0 --max 9 map.txt", {{"map.txt", big}}, "",
+                     {}, ""};
+  failing.prefix = {"script", "-qe", "/dev/null", "-c"};
+  const RunResult failed = ::Run(failing);
+  EXPECT_EQ(101, failed.exitStatus);
+  const size_t words = failed.console.find("Vennick: NEWE-CC3.txt: the disk is full");
+  ASSERT_NE(std::string::npos, words) << Visible(failed.console);
+  EXPECT_EQ('\r', failed.console[words - 1]) << Visible(failed.console.substr(words > 80 ? words - 80 : 0, 120));
+  EXPECT_EQ(' ', failed.console[words - 2]) << "the counter's line is blanked out first";
 }
 
 // Names outside ASCII and folders with a blank in their name, as a

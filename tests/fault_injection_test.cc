@@ -421,6 +421,18 @@ TEST(FolderSync, CannotSyncWarnsAndAFailedSyncSaysTheResultIsNotYetSafe) {
     EXPECT_FILES(baseline.result.files, run.result.files);
     ExpectExplained(run.result, {"MAP-CC2 is complete and in place, but not yet safe on the disk"});
   }
+  {
+    // Ctrl-C while the folder is synced: the console shows every line
+    // collected by then, all of the dialogue up to its closing lines at
+    // least, and nothing that the run without Ctrl-C does not show.
+    SCOPED_TRACE("Ctrl-C");
+    const TamperedRun run = RunTampered(baseline, sync, "signal=SIGINT", logs.Path("interrupt"));
+    ASSERT_NE(std::string::npos, run.hit);
+    EXPECT_EQ(255, run.result.exitStatus);
+    const std::string& console = baseline.result.console;
+    EXPECT_BYTES(console.substr(0, run.result.console.size()), run.result.console);
+    EXPECT_GE(run.result.console.size(), console.find("job done")) << "console lines lost";
+  }
 }
 
 // A write of the output that makes no progress (the system reports 0
@@ -608,7 +620,8 @@ TEST(ReplacedOutput, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     mode_t umask;
     mode_t inputMode;
   };
-  const Row rows[] = {{022, 0600}, {077, 0644}, {002, 0400}, {027, 0666}, {022, 0640}};
+  // 02664: a file of a team folder keeps its set-group-ID bit too.
+  const Row rows[] = {{022, 0600}, {077, 0644}, {002, 0400}, {027, 0666}, {022, 0640}, {022, 02664}};
   const bool superuser = geteuid() == 0;
   // Code 0 becomes 5, so that the result differs from the map.
   const std::string table = "t\r\n&\r\nn\t0\t5\td\r\n#\r\n";

@@ -923,7 +923,8 @@ TEST(ProtectedOutput, AppendOnlyOrImmutableFileIsRefusedBeforeAnyWork) {
     EXPECT_EQ(5, result.exitStatus);
     EXPECT_BYTES(tarsel::kBeforeHeader + "Runtime error 005 at 0002:000D.\r\n",
                  CollapseProgress(result.console));
-    ExpectExplained(result, {"MAP-CC2: ", "append-only or immutable"});
+    ExpectExplained(result, {"MAP-CC2: the system marks the file append-only or immutable", "move the file away"});
+    EXPECT_EQ(std::string::npos, result.errors.find("folder")) << "the file is marked, not its folder";
     EXPECT_FILES(tarsel::With(tarsel::kTableAndMap, "MAP-CC2", kEarlier), result.files);
   }
 }

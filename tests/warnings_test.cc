@@ -197,6 +197,10 @@ TEST(StandardError, HintsForFilesThatSpreadsheetsAndNotepadWriteCases) {
        {"the answer \"" + std::string(32, '7') + "\" is not a whole number"}, "an answer of 70 digits"},
       {TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "it's map.txt", map), "table.txt\n'it'\\''s map.txt' \nno\n", 0,
        {}, "a name as a file manager quotes it, an apostrophe in it"},
+      {TARSEL_PATH, tarsel::With(tarsel::kTableAndMap, "it'\\''s.txt", map), "table.txt\n\"it'\\''s.txt\"\nno\n", 0,
+       {}, "inside double quotes '\\'' is what it is", true},
+      {TARSEL_PATH, tarsel::kTableAndMap, "table.txt\n''\nno\n", 2, {"'': no such file"},
+       "a name of two quotes names no file; the answers after it stay answers"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
