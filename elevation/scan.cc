@@ -30,10 +30,31 @@ void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& 
                        bool& found) {
   Elevations elevations;
   TakeElevations(line, format, elevations);
+  found = found || elevations.counting != 0;
+  // Where every value counts and none is negative, widening by each in
+  // turn is widening by the lowest and then the highest. A negative value
+  // is no such end: it is replaced by the next, so there the rule goes
+  // value by value.
+  if (elevations.count > 1 && elevations.counting == (1u << elevations.count) - 1) {
+    int16_t low = elevations.values[0];
+    int16_t high = elevations.values[0];
+    for (int k = 1; k < elevations.count; ++k) {
+      low = elevations.values[k] < low ? elevations.values[k] : low;
+      high = elevations.values[k] > high ? elevations.values[k] : high;
+    }
+    if (low >= 0) {
+      Widen(range, low);
+      Widen(range, high);
+      return;
+    }
+  }
+  WidenByEach(elevations, range);
+}
+
+void WidenByEach(const Elevations& elevations, ElevationRange& range) {
   for (uint32_t counting = elevations.counting; counting != 0; counting &= counting - 1) {
     Widen(range, elevations.values[std::countr_zero(counting)]);
   }
-  found = found || elevations.counting != 0;
 }
 
 void ScanElevationRange(TextFile& file, ScanResult& scan) {

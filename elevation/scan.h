@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "maptext/console.h"
+#include "maptext/elementline.h"
 #include "maptext/maplines.h"
 
 // Lowest and highest elevation. In the scan's existing range a negative end
@@ -37,11 +38,14 @@ ScanResult ScanMap(TextFile& mapFile, const FileName& mapName);
 // elevation then becomes the new minimum.
 bool HasZeroWidth(const ScanResult& scan);
 
+// Widens `range` by each counting elevation of `elevations` in turn (a
+// negative end of `range` has not been seen yet and takes any value): the
+// rule that ScanElevationLine keeps, however it goes.
+void WidenByEach(const Elevations& elevations, ElevationRange& range);
 
 // Widens `range` by every counting elevation field of the element line
-// `line` in `format` (a field that begins with a digit; a negative end of
-// `range` has not been seen yet and takes any value), and sets `found`
-// when there is one.
+// `line` in `format` (a field that begins with a digit), as WidenByEach
+// does, and sets `found` when there is one.
 void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
                        bool& found);
 

@@ -80,6 +80,11 @@ TEST(ScanElevationLine, Cases) {
       {front + "40000", MapFormat::Cc2, {3, 5}, -25536, 5, true,
        "a value read negative lowers the minimum; the maximum stays"},
       {"e\t1", MapFormat::Cc3, {-1, -1}, -1, -1, false, "no elevation at all"},
+      {front + "5\t1-2\t7" + "\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6",
+       MapFormat::Cc3, {-1, -1}, 6, 7, true,
+       "all 16 count, one negative (-12): value by value, not the line's minimum and maximum"},
+      {front + "5\t12\t7" + "\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6", MapFormat::Cc3, {-4, 9}, 5, 12, true,
+       "all 16 count, none negative, after a negative minimum"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

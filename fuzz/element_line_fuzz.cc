@@ -3,11 +3,13 @@
 // Vennick's elevations and leading fields are, field for field and
 // position for position, what the plain walk with NextField and
 // ParseLooseInt gives, in every layout; a line past 255 characters too.
+// Vennick's scan widens its range as it would value by value.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "elevation/scan.h"
 #include "maptext/elementline.h"
 #include "maptext/linemarks.h"
 
@@ -49,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Elevations alone;
     FUZZ_CHECK(TakeElevations(line, format, alone) == 0 && alone.counting == plainElevations.counting);
+    // The scan's widening, from every kind of range before: value by value.
+    for (const ElevationRange before : {ElevationRange{-1, -1}, ElevationRange{3, 7}, ElevationRange{-4, 9}}) {
+      ElevationRange scanned = before;
+      ElevationRange byEach = before;
+      bool found = false;
+      ScanElevationLine(line, format, scanned, found);
+      WidenByEach(plainElevations, byEach);
+      FUZZ_CHECK(scanned.min == byEach.min && scanned.max == byEach.max);
+      FUZZ_CHECK(found == (plainElevations.counting != 0));
+    }
   }
   return 0;
 }

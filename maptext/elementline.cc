@@ -202,11 +202,11 @@ inline bool FieldAt(const LineMarks& marks, size_t at) {
   return (marks.separators[at / 64] >> (at % 64) & 1u) == 0;
 }
 
-// The codes of a plain line whose first word of marks holds its first 17
-// separators, or false.
-bool TakeCodesFast(std::string_view line, const LineMarks& marks, ElementCodes& codes) {
+// The codes of a plain line whose first `words` words of marks hold its
+// first 17 separators, or false.
+bool TakeCodesFast(std::string_view line, const LineMarks& marks, int words, ElementCodes& codes) {
   uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marks, line.size(), 1, kElementCodes + 1, tabs)) return false;
+  if (!PlainTabs(marks, line.size(), words, kElementCodes + 1, tabs)) return false;
   unsigned tooLong = 0;
   for (int k = 0; k < kElementCodes; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
   if (tooLong != 0 || !DigitsOrSeparators(marks, tabs[0] + 1u, tabs[kElementCodes])) return false;
@@ -266,11 +266,13 @@ void TakeElementCodes(std::string_view line, ElementCodes& codes) {
     return;
   }
   // The codes stand mostly in the first 64 characters, which are marked
-  // first.
+  // first; a longer key or longer codes take the fast path too, from the
+  // marks of the whole line, when the fields are plain.
   LineMarks marks;
   MarkLineFast(line, marks, 1);
-  if (TakeCodesFast(line, marks, codes)) [[likely]] return;
+  if (TakeCodesFast(line, marks, 1, codes)) [[likely]] return;
   MarkLineFast(line, marks);
+  if (line.size() > 64 && TakeCodesFast(line, marks, 4, codes)) return;
   FieldBounds bounds;
   FindBounds(marks, line.size(), kFirstElevationField, bounds);
   codes.key = FieldText(line, bounds, kKeyField);
