@@ -115,6 +115,8 @@ TEST(JudgeTableCell, Cases) {
       {TableColumn::Cc2Code, "-32768", false, "", "the lowest code"},
       {TableColumn::Cc2Code, "+32767", false, "", "the highest, with a sign"},
       {TableColumn::Cc2Code, "32768", true, "-32768 to 32767", "past 16 bits: nothing is wrapped"},
+      {TableColumn::Cc2Code, "-32769", true, "-32768 to 32767", "below 16 bits"},
+      {TableColumn::Cc2Code, "99999999999999999999", true, "-32768 to 32767", "past what any number holds"},
       {TableColumn::Cc2Code, "12a", true, "whole number", "a letter after the digits"},
       {TableColumn::Cc2Code, "", true, "whole number", "empty: the loader would read 0"},
       {TableColumn::Cc2Code, "+-3", true, "whole number", "two signs"},

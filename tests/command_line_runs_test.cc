@@ -281,6 +281,14 @@ TEST(CommandLine, TheRunEndsWithItsConsoleOutput) {
   EXPECT_EQ(std::string::npos, result.errors.find("second.txt")) << Visible(result.errors);
   // The cause, its advice, the map's result, the maps not begun.
   EXPECT_EQ(4, std::count(result.errors.begin(), result.errors.end(), '\n')) << Visible(result.errors);
+  // A run of one map: no word of maps not begun.
+  ProgramRun one{TARSEL_PATH, files, "", {}, ""};
+  one.arguments = {"--table", "table.txt", "--output", "first.cc2", "first.txt"};
+  one.readerLeavesAfter = "";
+  const RunResult single = ::Run(one);
+  EXPECT_EQ(RunsUnderWine() ? 233 : 32, single.exitStatus);
+  ExpectExplained(single, {"first.cc2 is complete and in place"});
+  EXPECT_EQ(std::string::npos, single.errors.find("the run ends here")) << Visible(single.errors);
 }
 
 // A map name that holds a line end, a CR or an escape sequence is shown
@@ -489,6 +497,8 @@ TEST(CommandLine, LimitsAtTheLimitAndOnePast) {
        {"--table", "table.txt", "map.txt"}, 0, "", ": 0 element lines, every code in the table", "MAP-CC2"},
       {"a draft and --into", TARSEL_PATH, tarsel::kTableAndMap, {"--draft-table", "--into", "o", "map.txt"}, 64,
        "--draft-table and --into cannot be given together", "", ""},
+      {"a folder named with its separator", TARSEL_PATH, tarsel::kTableAndMap,
+       {"--table", "table.txt", "--into", "o/", "map.txt"}, 0, "", "map.txt -> o/map.txt: ", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -550,6 +560,28 @@ TEST(CommandLine, TheWalksLimitsAtTheLimitAndOnePast) {
     EXPECT_EQ(length == 4094 ? 36 : 2, run.exitStatus) << Visible(run.errors);
     EXPECT_EQ(length == 4094, run.errors.find("too long") != std::string::npos) << Visible(run.errors);
   }
+}
+
+// Ctrl-C in a run over many maps ends the whole run: the results in place
+// stay, the map being converted leaves nothing, and no later map begins.
+TEST(CommandLine, CtrlCEndsTheWholeRun) {
+  if (RunsUnderWine()) GTEST_SKIP() << "the signal is the POSIX programs'";
+  const Files files = {{"table.txt", tarsel::kTable}, {"a.txt", tarsel::kCc3Map},
+                       {"b.txt", Cc3Map({0, 1, 2, 3}, 400000)}, {"c.txt", tarsel::kCc3Map}};
+  ProgramRun run{TARSEL_PATH, files, "",
+                 [](const std::string& directory) { std::filesystem::create_directory(directory + "/out"); }, ""};
+  run.arguments = {"--table", "table.txt", "--into", "out", "a.txt", "b.txt", "c.txt"};
+  run.interruptAfter = "a.txt -> out/a.txt";
+  std::vector<std::string> left;
+  run.examine = [&](const std::string& directory) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory + "/out")) {
+      left.push_back(entry.path().filename().string());
+    }
+  };
+  const RunResult result = ::Run(run);
+  EXPECT_EQ(255, result.exitStatus);
+  EXPECT_EQ(std::vector<std::string>{"a.txt"}, left);
+  EXPECT_EQ("", result.errors);
 }
 
 // The walk to the place of a result that --output names: "." steps
