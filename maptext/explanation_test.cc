@@ -51,6 +51,7 @@ TEST(ExplanationTest, NamesShownSafelyCases) {
       {"x\x01\x7f", "$'x\\001\\177'", "other C0 controls and DEL in octal"},
       {"c1\xC2\x9B", "$'c1\\302\\233'", "a C1 control in UTF-8"},
       {"caf\xC3\xA9-\xC4\x81.txt", "caf\xC3\xA9-\xC4\x81.txt", "letters outside ASCII stay"},
+      {"cut\xC2", "cut\xC2", "the first byte of a character alone at the end is no control"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

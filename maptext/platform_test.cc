@@ -145,7 +145,14 @@ TEST(ScratchNames, OnlyTheExactFormIsAScratchName) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     EXPECT_EQ(row.scratch, IsScratchNameOf(row.entry, "MAP-CC2", 7));
+    // The sweep of a folder keeps what looks so for any output: the same
+    // form, whatever the stem ("MAP-CC3" is a stem too).
+    const std::string_view entry = row.entry;
+    const bool anyStem = row.scratch || entry == "MAP-CC3.412-0.part";
+    EXPECT_EQ(anyStem, LooksLikeScratchName(row.entry));
   }
+  EXPECT_FALSE(LooksLikeScratchName("map.5.txt")) << "a dot before digits is not yet a scratch name";
+  EXPECT_TRUE(LooksLikeScratchName("map.5.txt.12-0.part")) << "a stem with digits after a dot";
 }
 
 // The stem of a scratch name is the output's path, its last part cut to

@@ -435,6 +435,54 @@ TEST(FolderSync, CannotSyncWarnsAndAFailedSyncSaysTheResultIsNotYetSafe) {
   }
 }
 
+// Where the file system has no unnamed files (O_TMPFILE refused), or
+// cannot give one a name (linkat refused), the scratch file is made under
+// its name with mode 0600 and given the result's mode at once: the run
+// completes as without, its result has the mode it always has, and the
+// scratch file is never open to others.
+TEST(ScratchFile, WithoutUnnamedFilesItIsMadePrivateUnderItsName) {
+  REQUIRE_TRACER();
+  for (const size_t which : {size_t{0}, size_t{1}}) {
+    const Scenario& scenario = kScenarios[which];
+    SCOPED_TRACE(scenario.why);
+    LogDirectory logs;
+    const Baseline baseline = BaselineOf(scenario, logs);
+    ASSERT_EQ(0, baseline.result.exitStatus);
+    const std::vector<TracedCall>& calls = baseline.trace.calls;
+    size_t unnamed = calls.size();
+    size_t naming = calls.size();
+    for (size_t i = baseline.trace.programStart; i < calls.size(); ++i) {
+      if (unnamed == calls.size() && calls[i].name == "openat" && Has(calls[i], "O_TMPFILE")) unnamed = i;
+      if (naming == calls.size() && calls[i].name == "linkat") naming = i;
+    }
+    ASSERT_LT(unnamed, calls.size()) << "the scratch file was not made unnamed";
+    ASSERT_LT(naming, calls.size()) << "the scratch file was not named";
+    // The result's mode, as a new file gets it here.
+    const mode_t mask = umask(0);
+    umask(mask);
+    Baseline watched = baseline;
+    mode_t mode = 0;
+    watched.run.examine = [&](const std::string& directory) {
+      struct stat status {};
+      if (stat((directory + "/" + scenario.output).c_str(), &status) == 0) mode = status.st_mode & 07777;
+    };
+    for (const auto& [index, how] : {std::pair{unnamed, "error=EOPNOTSUPP"}, std::pair{naming, "error=EPERM"}}) {
+      SCOPED_TRACE(how);
+      const TamperedRun run = RunTampered(watched, index, how, logs.Path("fallback"));
+      EXPECT_EQ(0666 & ~mask, mode);
+      ASSERT_NE(std::string::npos, run.hit);
+      EXPECT_EQ(0, run.result.exitStatus) << Visible(run.result.errors);
+      EXPECT_BYTES(baseline.result.console, run.result.console);
+      EXPECT_FILES(baseline.result.files, run.result.files);
+      bool private_ = false;
+      for (const TracedCall& call : run.trace.calls) {
+        private_ = private_ || (call.name == "openat" && Has(call, "O_EXCL") && Has(call, "0600"));
+      }
+      EXPECT_TRUE(private_) << "the scratch file was not made with mode 0600";
+    }
+  }
+}
+
 // A write of the output that makes no progress (the system reports 0
 // bytes written) is not made again for ever: the run ends with 101 at the
 // write, with no error number, and loses nothing.

@@ -34,7 +34,7 @@ struct TracedCall {
 
 // The calls that the tracer records and that the tests can tamper with.
 inline constexpr const char* kTracedCalls =
-    "openat,read,write,close,fsync,rename,renameat,renameat2,newfstatat,pipe2,rt_sigaction,poll,lseek";
+    "openat,read,write,close,fsync,rename,renameat,renameat2,newfstatat,pipe2,rt_sigaction,poll,lseek,linkat";
 
 struct Trace {
   std::vector<TracedCall> calls;
