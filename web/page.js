@@ -144,7 +144,11 @@
         if (!many) download(name, bytes);
         if (statistics) {
           const answer = JSON.parse((await ask("statistics", {table: table.name, map: map.name, files})).json);
-          if (answer.translations) part.append(statisticsTable(answer.translations));
+          if (answer.translations) {
+            const box = element("div", undefined, "grid-box");
+            box.append(statisticsTable(answer.translations));
+            part.append(box);
+          }
         }
       }
       box.append(part);
