@@ -323,6 +323,27 @@ def test_rescaling(browser):
     rescale(browser, "a minimum that is no number", "map.txt", example("map.txt"), "1O", "3")
 
 
+def test_layout(browser):
+    """Every control has a label, and the page reads at 320 px wide with
+    nothing running past the window."""
+    browser.driver.set_window_size(320, 1200)
+    browser.open()
+    browser.set_files("table", [os.path.join(EXAMPLES, "table.txt")])
+    browser.set_files("maps", [os.path.join(EXAMPLES, "map.txt")])
+    browser.press("statistics")
+    browser.press("convert")
+    browser.wait(lambda: browser.driver.find_elements(By.CSS_SELECTOR, "#convert-results tbody tr"))
+    unlabelled = browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('input, button')).filter(control =>"
+        " !control.getAttribute('aria-label') && !(control.labels && control.labels.length) &&"
+        " !(control.tagName === 'BUTTON' && control.textContent.trim())).map(control => control.id);")
+    check(unlabelled == [], f"every control has a label: {unlabelled}")
+    overflow = browser.driver.execute_script(
+        "return document.documentElement.scrollWidth - document.documentElement.clientWidth;")
+    check(overflow <= 0, f"nothing runs past a window 320 px wide ({overflow} px)")
+    browser.driver.set_window_size(1200, 1200)
+
+
 def test_random(browser, runs):
     rng = random.Random(20270103)
     for run in range(runs):
@@ -349,6 +370,7 @@ def main():
         test_many_maps(browser)
         test_draft(browser)
         test_rescaling(browser)
+        test_layout(browser)
         test_random(browser, runs)
         # The browser's own pages (its download bubble) load from chrome://.
         outside = [url for url in browser.requests() if not url.startswith(("file:", "data:", "blob:", "chrome:"))]
