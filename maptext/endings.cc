@@ -2,6 +2,7 @@
 // calls are made through platform.h.
 #include "maptext/endings.h"
 
+#include "maptext/errorstream.h"
 #include "maptext/outputs.h"
 #include "maptext/platform.h"
 
@@ -11,25 +12,11 @@ namespace {
 // whole run's end when `endsRun`.
 [[noreturn]] void Fail(int code, FailureSite site, int platformError, Explanation why, bool endsRun);
 
-// The program's name, set by StartEndings, and its error stream.
+// The program's name, set by StartEndings, which begins each line of its
+// words.
 std::string_view programName;
-platform::Handle errorOutput = -1;
 
 std::chrono::steady_clock::time_point consoleShownAt;
-
-// The counter step shown on the error stream, if one is.
-size_t counterShown = 0;
-
-void WriteErrorText(std::string_view text) {
-  for (size_t done = 0; done < text.size();) {
-    int written = 0;
-    const int error =
-        platform::WriteWords(errorOutput, reinterpret_cast<const unsigned char*>(text.data() + done),
-                             static_cast<int>(text.size() - done), written);
-    if (error != 0 || written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
-}
 
 // Ends the run with `status`: only the map of a run over many, unless
 // `endsRun`.
@@ -108,7 +95,7 @@ void WriteToErrorStream(const Explanation& why, bool withOutputs) {
 
 void StartEndings(std::string_view name, platform::Handle errorStream) {
   programName = name;
-  errorOutput = errorStream;
+  StartErrorStream(errorStream);
   consoleShownAt = std::chrono::steady_clock::now();
 }
 
@@ -125,27 +112,6 @@ void WriteOut(TextFile& file) {
 }
 
 std::chrono::steady_clock::time_point ConsoleShownAt() { return consoleShownAt; }
-
-bool ErrorStreamIsInteractive() { return platform::IsInteractive(errorOutput); }
-
-void ShowCounterStep(std::string_view step) {
-  WriteErrorText("\r");
-  WriteErrorText(step);
-  counterShown = step.size();
-}
-
-void ClearCounterLine() {
-  if (counterShown == 0) return;
-  constexpr std::string_view kBlanks = "                                ";
-  WriteErrorText("\r");
-  for (size_t left = counterShown; left > 0;) {
-    const size_t part = left < kBlanks.size() ? left : kBlanks.size();
-    WriteErrorText(kBlanks.substr(0, part));
-    left -= part;
-  }
-  WriteErrorText("\r");
-  counterShown = 0;
-}
 
 void CheckInterrupt() {
   if (platform::Interrupted()) EndOnInterrupt();

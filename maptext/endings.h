@@ -1,4 +1,5 @@
-// Every way a run ends, side by side, and the words on the error stream:
+// Every way a run ends, side by side, and the words on the error stream
+// (written through errorstream.h, with the line counter of a pass):
 // the normal end, a refusal, a failed operation (the failure line, the
 // explanation, the exit with its code) and an interrupt; a warning on the
 // way. What each says of the outputs is read from their records
@@ -10,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "maptext/errorstream.h"
 #include "maptext/explanation.h"
 #include "maptext/filebuffer.h"
 #include "maptext/status.h"
@@ -23,15 +25,6 @@ void WriteOut(TextFile& file);
 
 // When the console output was last written out.
 std::chrono::steady_clock::time_point ConsoleShownAt();
-
-// Whether the error stream is a terminal that a person reads.
-bool ErrorStreamIsInteractive();
-
-// Shows `step`, the line counter of a pass, on the error stream, in place
-// of the step shown before; ClearCounterLine takes it away, as every
-// other word on the error stream does first.
-void ShowCounterStep(std::string_view step);
-void ClearCounterLine();
 
 // Ends the program when the user has interrupted it: with status 6455 after
 // Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
