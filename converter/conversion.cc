@@ -324,8 +324,8 @@ std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText&
   return conversion;
 }
 
-bool Translated(const Conversion& conversion, int16_t code) {
-  return TranslatedBefore(conversion.texts, code) != nullptr;
+CodeTranslated CodesTranslatedBy(const Conversion& conversion) {
+  return [&conversion](int16_t code) { return TranslatedBefore(conversion.texts, code) != nullptr; };
 }
 
 int CountCodesOfMaps(std::span<const MapJob> jobs, CodeCounts& counts, std::vector<bool>& done) {

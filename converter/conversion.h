@@ -94,8 +94,9 @@ std::unique_ptr<Conversion> ConvertMapFile();
 std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText& output,
                                        bool emptyOnRefusal);
 
-// Whether `conversion` translated the CC3 code `code` through the table.
-bool Translated(const Conversion& conversion, int16_t code);
+// Which CC3 codes `conversion` translated through the table, for its
+// statistics; valid while `conversion` lives.
+CodeTranslated CodesTranslatedBy(const Conversion& conversion);
 
 // Adds the codes of the element lines of the map `mapName` to `counts`,
 // reading the map as a conversion does and writing nothing. A map that

@@ -2,7 +2,6 @@
 // the lookups of the conversion.
 #include "converter/table.h"
 
-#include <charconv>
 #include <string>
 
 #include "maptext/fields.h"
@@ -276,12 +275,11 @@ std::string DraftTitle(std::span<const std::string> maps) {
     std::string name = ShownName(maps[i]);
     const size_t taken = title.size() + (i == 0 ? 1 : 2) + more(i + 1).size();
     const size_t room = taken < kLongest ? kLongest - taken : 0;
-    if (name.size() > room) {
+    std::string_view head, tail;
+    if (CutInItsMiddle(name, room, head, tail)) {
       // A first name too long for the line is cut in its middle.
       if (i > 0) return title + more(i);
-      constexpr std::string_view kLeftOut = "...";
-      const size_t kept = room > kLeftOut.size() ? room - kLeftOut.size() : 0;
-      name = name.substr(0, kept / 2) + std::string(kLeftOut) + name.substr(name.size() - (kept - kept / 2));
+      name = std::string(head) + std::string(kLeftOut) + std::string(tail);
     }
     title += (i == 0 ? " " : ", ") + name;
   }
@@ -337,12 +335,8 @@ CellVerdict JudgeTableCell(TableColumn column, std::string_view text) {
     return {true, "a TAB or a line end splits the entry: the fields after it move"};
   }
   if (column == TableColumn::Cc2Code) {
-    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
-    long value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || stop != end || error != std::errc{} || value < -32768 || value > 32767 ||
-        digits.starts_with('-') != text.starts_with('-')) {
+    int16_t value = 0;
+    if (ReadWholeNumber(text, value) != WholeNumber::Read) {
       return {true, "the CC2 code is a whole number from -32768 to 32767"};
     }
     return {};

@@ -36,7 +36,7 @@ void PrintClosingLines() {
   AskForTranslationTable();
   const std::unique_ptr<Conversion> conversion = ConvertMapFile();
   PrintClosingLines();
-  AskForStatistics([&conversion](int16_t code) { return Translated(*conversion, code); });
+  AskForStatistics(CodesTranslatedBy(*conversion));
   WarnOfWrecks(*conversion);
   EndProgram();
 }
@@ -106,9 +106,7 @@ std::string ConversionReport(const MapJob& job, const Conversion& conversion) {
     const ShortText output = job.output.length > 0 ? job.output : Text(kOutputName);
     const std::unique_ptr<Conversion> conversion = ConvertMap(job.map, output, false);
     ReportLine(ConversionReport(job, *conversion));
-    if (statistics) {
-      PrintUsageStatistics([&conversion](int16_t code) { return Translated(*conversion, code); }, ReportLine);
-    }
+    if (statistics) PrintUsageStatistics(CodesTranslatedBy(*conversion), ReportLine);
     WarnOfWrecks(*conversion);
   });
 }

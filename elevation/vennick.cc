@@ -2,12 +2,12 @@
 // existing elevation range, the new range, then the rescaling pass; or,
 // from the command line, the rescaling of each map named onto the range
 // given.
-#include <charconv>
 #include <string>
 
 #include "elevation/rescale.h"
 #include "elevation/scan.h"
 #include "elevation/vennick_usage.h"
+#include "maptext/fields.h"
 #include "maptext/commandline.h"
 
 namespace {
@@ -39,21 +39,14 @@ int16_t RangeEnd(const CommandLine& line, VennickOption option) {
   const std::string_view name = kVennickOptions[option].name;
   if (!line.Has(option)) RefuseUsage(kVennickHelp, {Cause::OptionMissing, name});
   const std::string_view text = line.Value(option);
-  // A sign of its own, as a typed answer may have.
-  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
-  long value = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value);
-  Explanation why{Cause::NotAWholeNumber, name};
-  why.detail = text;
-  if (digits.empty() || digits.starts_with('-') != text.starts_with('-') || stop != end) {
+  int16_t value = 0;
+  const WholeNumber read = ReadWholeNumber(text, value);
+  if (read != WholeNumber::Read) {
+    Explanation why{read == WholeNumber::OutOfRange ? Cause::ValueOutOfRange : Cause::NotAWholeNumber, name};
+    why.detail = text;
     RefuseUsage(kVennickHelp, why);
   }
-  if (error == std::errc::result_out_of_range || value < -32768 || value > 32767) {
-    why.cause = Cause::ValueOutOfRange;
-    RefuseUsage(kVennickHelp, why);
-  }
-  return static_cast<int16_t>(value);
+  return value;
 }
 
 std::string RangeText(const ElevationRange& range) {

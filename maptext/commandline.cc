@@ -61,9 +61,12 @@ void WriteHelp(const ProgramHelp& program) {
   WriteLines(OnWindows() ? std::span<const std::string_view>(kWindowsReadme) : kPosixReadme);
 }
 
+// Where the folders of `name` end: its last separator of folders, or npos.
+size_t FoldersEnd(std::string_view name) { return name.find_last_of(OnWindows() ? "/\\:" : "/"); }
+
 // The part of `name` after its last folder: the map's file name.
 std::string_view FileNameOf(std::string_view name) {
-  const size_t folder = name.find_last_of(OnWindows() ? "/\\:" : "/");
+  const size_t folder = FoldersEnd(name);
   return folder == std::string_view::npos ? name : name.substr(folder + 1);
 }
 
@@ -246,36 +249,58 @@ std::string ResultNameOf(const CommandLine& line, const ProgramHelp& program, st
   return result;
 }
 
+// A name that a result may get, and the file there that it would take the
+// place of, told by the output's own walk; none where there is no file.
+struct ResultFile {
+  size_t job;
+  std::string_view name;
+  std::optional<FileIdentity> identity;
+};
+
+// The names that the results of `jobs` may get: its own, or any of
+// `fixedOutputs` for a job without one; each walked once.
+std::vector<ResultFile> ResultFilesOf(std::span<const MapJob> jobs, std::span<const std::string_view> fixedOutputs) {
+  std::vector<ResultFile> results;
+  for (size_t job = 0; job < jobs.size(); ++job) {
+    const auto add = [&](std::string_view name) {
+      results.push_back({job, name, IdentityOfOutput(std::string(name).c_str())});
+    };
+    if (jobs[job].output.length > 0) {
+      add(View(jobs[job].output));
+    } else {
+      for (const std::string_view name : fixedOutputs) add(name);
+    }
+  }
+  return results;
+}
+
 // Refuses two maps whose results would be one file: when the file system
 // takes their names for one (on Windows in any letter case, without the
 // dots and blanks that end a part), or, where both are there, when they
 // are one file under two names.
-void RefuseResultsThatMeet(std::span<const MapJob> jobs) {
+void RefuseResultsThatMeet(std::span<const MapJob> jobs, std::span<const ResultFile> results) {
   if (jobs.size() < 2) return;
   std::map<std::string, size_t> names;
-  std::map<std::pair<uint64_t, uint64_t>, size_t> files;
-  for (size_t at = 0; at < jobs.size(); ++at) {
-    const std::string_view result = View(jobs[at].output);
-    const auto [named, newName] = names.emplace(platform::ComparableName(result), at);
-    size_t earlier = named->second;
-    if (newName) {
-      const auto identity = IdentityOfOutput(std::string(result).c_str());
-      if (!identity) continue;
-      const auto [file, newFile] = files.emplace(std::pair{identity->volume, identity->file}, at);
-      if (newFile) continue;
-      earlier = file->second;
+  for (size_t at = 0; at < results.size(); ++at) {
+    const ResultFile& result = results[at];
+    const auto [named, fresh] = names.emplace(platform::ComparableName(result.name), result.job);
+    std::optional<size_t> earlier;
+    if (!fresh) earlier = named->second;
+    for (size_t before = 0; before < at && !earlier && result.identity; ++before) {
+      if (results[before].identity && SameFile(*results[before].identity, *result.identity)) {
+        earlier = results[before].job;
+      }
     }
-    Explanation why{Cause::SameMapNameTwice, FileNameOf(jobs[at].name)};
-    why.detail = View(jobs[earlier].output);
+    if (!earlier) continue;
+    Explanation why{Cause::SameMapNameTwice, FileNameOf(jobs[result.job].name)};
+    why.detail = View(jobs[*earlier].output);
     RefuseBeforeAnyWork(why);
   }
 }
 
 // Refuses a result that would take the place of a file that the run
-// reads: one of the maps or of `otherInputs`. A result without a name of
-// its own may get any of `fixedOutputs`.
-void RefuseResultsOverInputs(std::span<const MapJob> jobs, std::span<const std::string> maps,
-                             std::span<const std::string_view> fixedOutputs,
+// reads: one of the maps or of `otherInputs`.
+void RefuseResultsOverInputs(std::span<const ResultFile> results, std::span<const std::string> maps,
                              std::span<const std::string_view> otherInputs) {
   std::vector<std::pair<std::string_view, FileIdentity>> inputs;
   const auto keep = [&inputs](std::string_view input) {
@@ -283,22 +308,13 @@ void RefuseResultsOverInputs(std::span<const MapJob> jobs, std::span<const std::
   };
   for (const std::string& map : maps) keep(map);
   for (const std::string_view input : otherInputs) keep(input);
-  for (const MapJob& job : jobs) {
-    std::vector<std::string_view> names;
-    if (job.output.length > 0) {
-      names.push_back(View(job.output));
-    } else {
-      names.assign(fixedOutputs.begin(), fixedOutputs.end());
-    }
-    for (const std::string_view result : names) {
-      const auto identity = IdentityOfOutput(std::string(result).c_str());
-      if (!identity) continue;
-      for (const auto& [input, inputIdentity] : inputs) {
-        if (!SameFile(*identity, inputIdentity)) continue;
-        Explanation why{Cause::ResultIsAnInput, result};
-        why.detail = input;
-        RefuseBeforeAnyWork(why);
-      }
+  for (const ResultFile& result : results) {
+    if (!result.identity) continue;
+    for (const auto& [input, inputIdentity] : inputs) {
+      if (!SameFile(*result.identity, inputIdentity)) continue;
+      Explanation why{Cause::ResultIsAnInput, result.name};
+      why.detail = input;
+      RefuseBeforeAnyWork(why);
     }
   }
 }
@@ -309,7 +325,7 @@ void RefuseMissingOutputFolder(const CommandLine& line, const ProgramHelp& progr
   const size_t output = OptionIndex(program, "--output");
   if (!line.Has(output)) return;
   const std::string_view name = line.Value(output);
-  const size_t end = name.find_last_of(OnWindows() ? "/\\:" : "/");
+  const size_t end = FoldersEnd(name);
   const std::string folder(end == std::string_view::npos ? "." : name.substr(0, end + 1));
   if (!platform::IsFolder(folder.c_str())) RefuseBeforeAnyWork({Cause::OutputFolderMissing, name});
 }
@@ -341,8 +357,9 @@ std::vector<MapJob> JobsOf(const CommandLine& line, const ProgramHelp& program,
   for (const std::string& map : line.maps) {
     jobs.push_back({map, NameOfArgument(map), Text(ResultNameOf(line, program, map))});
   }
-  RefuseResultsThatMeet(jobs);
-  RefuseResultsOverInputs(jobs, line.maps, fixedOutputs, otherInputs);
+  const std::vector<ResultFile> results = ResultFilesOf(jobs, fixedOutputs);
+  RefuseResultsThatMeet(jobs, results);
+  RefuseResultsOverInputs(results, line.maps, otherInputs);
   return jobs;
 }
 
@@ -368,15 +385,13 @@ int RunEachMapAlone(std::span<const MapJob> jobs, const std::function<void(const
   int inPlace = 0;
   done.assign(jobs.size(), false);
   for (size_t at = 0; at < jobs.size(); ++at) {
+    // No word of this map speaks of the outputs of the map before it.
+    ForgetOutputsOfRun();
     try {
       runMap(jobs[at]);
       done[at] = true;
       ++inPlace;
-      // The map's records went with it: no later word may speak of them.
-      ForgetOutputsOfRun();
     } catch (const RunEnded& ended) {
-      // Its outputs are dropped by now.
-      ForgetOutputsOfRun();
       if (ended.interrupted) throw;
       if (status == kExitNormal) status = ended.status;
       const int notBegun = static_cast<int>(jobs.size() - at - 1);

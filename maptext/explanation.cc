@@ -238,22 +238,12 @@ struct Builder {
     size += part;
   }
 
-  // A fact, cut in its middle when it is longer than kMaxFactShown: its
-  // head and its tail, which is empty when it is not cut.
-  static void Cut(std::string_view fact, std::string_view& head, std::string_view& tail) {
-    head = fact;
-    tail = {};
-    if (fact.size() <= kMaxFactShown) return;
-    const size_t kept = kMaxFactShown - kLeftOut.size();
-    head = fact.substr(0, kept / 2);
-    tail = fact.substr(fact.size() - (kept - kept / 2));
-  }
-
+  // A fact, cut in its middle when it is longer than kMaxFactShown.
   void PutFact(std::string_view fact) {
     std::string_view head, tail;
-    Cut(fact, head, tail);
+    const bool cut = CutInItsMiddle(fact, kMaxFactShown, head, tail);
     Put(head);
-    if (!tail.empty()) Put(kLeftOut), Put(tail);
+    if (cut) Put(kLeftOut), Put(tail);
   }
 
   // A name (or an answer, an owner), cut as a fact is, and shown quoted as
@@ -261,7 +251,7 @@ struct Builder {
   // move the terminal's cursor, end its line early or pass for another.
   void PutName(std::string_view name) {
     std::string_view head, tail;
-    Cut(name, head, tail);
+    const bool cut = CutInItsMiddle(name, kMaxFactShown, head, tail);
     if (!HoldsControl(head) && !HoldsControl(tail)) {
       PutFact(name);
       return;
@@ -269,11 +259,9 @@ struct Builder {
     const auto put = [this](std::string_view piece) { Put(piece); };
     Put("$'");
     PutEscaped(head, put);
-    if (!tail.empty()) Put(kLeftOut), PutEscaped(tail, put);
+    if (cut) Put(kLeftOut), PutEscaped(tail, put);
     Put("'");
   }
-
-  static constexpr std::string_view kLeftOut = "...";
 
   void PutNumber(int value, int width) {
     char digits[16];
@@ -375,6 +363,16 @@ size_t FormatExplanation(std::string_view program, const Explanation& why,
     PutLine(builder, program, FateText(outputs[i]), fact, conventions);
   }
   return builder.size;
+}
+
+bool CutInItsMiddle(std::string_view text, size_t size, std::string_view& head, std::string_view& tail) {
+  head = text;
+  tail = {};
+  if (text.size() <= size) return false;
+  const size_t kept = size > kLeftOut.size() ? size - kLeftOut.size() : 0;
+  head = text.substr(0, kept / 2);
+  tail = text.substr(text.size() - (kept - kept / 2));
+  return true;
 }
 
 std::string ShownName(std::string_view name) {

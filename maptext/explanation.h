@@ -59,6 +59,14 @@ inline constexpr size_t kMaxFactShown = 1024;
 // the outputs.
 inline constexpr size_t kMaxExplanation = 24 * 1024;
 
+// What stands for the part of a text left out where it is cut.
+inline constexpr std::string_view kLeftOut = "...";
+
+// Cuts `text` in its middle to `size` characters where it is longer: the
+// `head` and `tail` kept, which kLeftOut joins; false, with `head` the
+// whole text, where nothing is cut.
+bool CutInItsMiddle(std::string_view text, size_t size, std::string_view& head, std::string_view& tail);
+
 // `name` as the words show it: as it is, or, when it holds a control
 // character (C0, DEL, C1), quoted as the shell quotes such a name,
 // $'north\nridge.txt', so that the form shown is never ambiguous.

@@ -1,6 +1,8 @@
 // Taking the fields of a line apart, and their loose numbers.
 #include "maptext/fields.h"
 
+#include <charconv>
+
 void ExtractField(const ShortText& line, int16_t n, ShortText& field) {
   if (n < 1) return;
   int position = 0;
@@ -38,4 +40,18 @@ int FormatInteger(int32_t value, char* text) {
     magnitude /= 10;
   }
   return length;
+}
+
+WholeNumber ReadWholeNumber(std::string_view text, int16_t& value) {
+  // A sign of its own, as a typed answer may have.
+  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+  long number = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, number);
+  if (digits.empty() || digits.starts_with('-') != text.starts_with('-') || stop != end) {
+    return WholeNumber::NotANumber;
+  }
+  if (error == std::errc::result_out_of_range || number < -32768 || number > 32767) return WholeNumber::OutOfRange;
+  value = static_cast<int16_t>(number);
+  return WholeNumber::Read;
 }

@@ -51,4 +51,11 @@ inline void AppendInteger(ShortText& text, int32_t value) {
 // The number formed by all the digits of `text`, modulo 65536, negated when
 // the text holds a minus sign anywhere. Every text gives a number.
 int16_t ParseLooseInt(std::string_view text);
+
+// How `text` reads as a whole number of 16 bits given as it stands (a
+// value of the command line, a cell of a table made by hand): decimal
+// digits with one optional sign before them and nothing else; nothing is
+// wrapped. The number into `value` when it is Read.
+enum class WholeNumber : uint8_t { Read, NotANumber, OutOfRange };
+WholeNumber ReadWholeNumber(std::string_view text, int16_t& value);
 inline int16_t ParseLooseInt(const ShortText& text) { return ParseLooseInt(View(text)); }

@@ -150,43 +150,40 @@ inline int ScratchStemLength(const char* path, char separator) {
   return length - partStart > kLongestStem ? partStart + kLongestStem : length;
 }
 
-// Whether `entry`, a name in a folder, is a scratch name of some output:
-// any stem, then what IsScratchNameOf asks after it.
-inline bool LooksLikeScratchName(const char* entry) {
-  const char* dot = nullptr;
-  // The scratch part is the last three dots' worth: ".PID-N.part".
-  for (const char* at = entry; *at != '\0'; ++at) {
-    if (*at == '.' && at[1] >= '0' && at[1] <= '9') dot = at;
-  }
-  if (dot == nullptr) return false;
-  const char* at = dot + 1;
-  const auto digits = [&at] {
-    const char* start = at;
-    while (*at >= '0' && *at <= '9') ++at;
-    return at > start;
-  };
-  if (!digits() || *at++ != '-' || !digits()) return false;
-  return std::string_view(at) == ".part";
-}
-
-// Whether `entry`, a name in a folder, is a scratch name of the output
-// whose scratch names begin with the `stemLength` characters of `stem`:
-// the stem, ".", the digits of a process, "-", the digits of an attempt,
-// ".part". Nothing else is ever taken for a scratch file.
-inline bool IsScratchNameOf(const char* entry, const char* stem, int stemLength) {
-  for (int i = 0; i < stemLength; ++i) {
-    if (entry[i] != stem[i]) return false;
-  }
-  const char* at = entry + stemLength;
+// Whether `tail` is what follows the stem of a scratch name: ".", the
+// digits of a process, "-", the digits of an attempt, ".part", and nothing
+// after it.
+inline bool IsScratchTail(const char* tail) {
+  const char* at = tail;
   const auto digits = [&at] {
     const char* start = at;
     while (*at >= '0' && *at <= '9') ++at;
     return at > start;
   };
   if (*at++ != '.' || !digits() || *at++ != '-' || !digits()) return false;
-  const char* end = ".part";
-  while (*end != '\0' && *at == *end) ++at, ++end;
-  return *end == '\0' && *at == '\0';
+  return std::string_view(at) == ".part";
+}
+
+// Whether `entry`, a name in a folder, is a scratch name of some output:
+// any stem, then the scratch tail, which begins at the last "." that a
+// digit follows.
+inline bool LooksLikeScratchName(const char* entry) {
+  const char* dot = nullptr;
+  for (const char* at = entry; *at != '\0'; ++at) {
+    if (*at == '.' && at[1] >= '0' && at[1] <= '9') dot = at;
+  }
+  return dot != nullptr && IsScratchTail(dot);
+}
+
+// Whether `entry`, a name in a folder, is a scratch name of the output
+// whose scratch names begin with the `stemLength` characters of `stem`:
+// the stem, then the scratch tail. Nothing else is ever taken for a
+// scratch file.
+inline bool IsScratchNameOf(const char* entry, const char* stem, int stemLength) {
+  for (int i = 0; i < stemLength; ++i) {
+    if (entry[i] != stem[i]) return false;
+  }
+  return IsScratchTail(entry + stemLength);
 }
 
 // Why a place for an output is refused before any work, although the

@@ -209,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_statistics(const char* table, const char* m
     const std::unique_ptr<Conversion> conversion = ConvertMap(NameOfArgument(map), Text("statistics.part"), false);
     std::string json = "{\"translations\":[";
     ForEachTranslationThatChanged(
-        [&conversion](int16_t code) { return Translated(*conversion, code); },
+        CodesTranslatedBy(*conversion),
         [&json](int16_t code, const ShortText& name, int16_t cc2, const ShortText& description) {
           AddEntry(json, code, name, cc2, description);
         });
