@@ -140,7 +140,7 @@ void NoteWreck(WreckTally& wreckTally, int16_t code) {
 }
 
 // Counts the 16 codes of the element line `line` in `counts`.
-void CountElementCodes(std::string_view line, CodeCounts& counts) {
+void CountElementCodes(const MarkedLine& line, CodeCounts& counts) {
   ElementCodes element;
   TakeElementCodes(line, element);
   for (const int16_t code : element.codes) ++counts.counts[static_cast<uint16_t>(code)];
@@ -148,7 +148,7 @@ void CountElementCodes(std::string_view line, CodeCounts& counts) {
 
 // Writes the converted form of the element line `line` to "MAP-CC2", and
 // a console line for every code that became a wreck; or counts its codes.
-void WriteConvertedLine(Conversion& conversion, std::string_view line) {
+void WriteConvertedLine(Conversion& conversion, const MarkedLine& line) {
   if (conversion.counted != nullptr) {
     CountElementCodes(line, *conversion.counted);
     return;
@@ -176,19 +176,19 @@ void WriteConvertedLine(Conversion& conversion, std::string_view line) {
 void ConvertElementLines(Conversion& conversion, MapFormat format, ShortText& line) {
   TextFile& mapFile = conversion.map;
   StartLineProgress("processing line ");
-  std::string_view current = View(line);
-  while (!AtEndOfText(mapFile) && !IsEndLine(current)) {
+  MarkedLine current(View(line));
+  while (!AtEndOfText(mapFile) && !IsEndLine(current.text)) {
     CountLine();
     WriteConvertedLine(conversion, current);
-    current = ReadMapLineView(mapFile, format, line);
+    ReadMarkedMapLine(mapFile, format, line, current);
   }
   // The line that brought the text to its end is the last element line,
   // unless it is the end line or what follows a final line end.
-  if (!IsEndLine(current) && !current.empty()) {
+  if (!IsEndLine(current.text) && !current.text.empty()) {
     CountLine();
     WriteConvertedLine(conversion, current);
   }
-  if (current.data() != line.chars) line = Text(current);
+  if (current.text.data() != line.chars) line = Text(current.text);
   WriteLineEnd(consoleOutput);
 }
 
@@ -218,7 +218,7 @@ void CopyTail(Conversion& conversion, MapFormat format, ShortText& line) {
 
 }  // namespace
 
-size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
+size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeTexts& texts,
                           char* out, LineWrecks& wrecks) {
   ElementCodes element;
   TakeElementCodes(line, element);

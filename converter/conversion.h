@@ -7,6 +7,7 @@
 #include "converter/table.h"
 #include "maptext/commandline.h"
 #include "maptext/console.h"
+#include "maptext/linemarks.h"
 
 // The text of a translated code with the TAB before it, as the element
 // lines write it: TAB and up to six characters, then in the last byte how
@@ -47,7 +48,7 @@ using TranslateCode = bool (*)(int16_t cc3Value, int16_t& cc2Value);
 // translated with `translate` (each new code once, kept in `texts`), field
 // 18, TABs between, CR. A code the table lacks is written as 84 and listed
 // in `wrecks`. Gives the length.
-size_t ConvertElementLine(std::string_view line, TranslateCode translate, CodeTexts& texts,
+size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeTexts& texts,
                           char* out, LineWrecks& wrecks);
 
 // The file that every conversion writes.

@@ -108,7 +108,7 @@ TEST(ConvertElementLine, Cases) {
     CodeTexts texts;
     char out[kMaxConvertedLine];
     LineWrecks wrecks;
-    const size_t length = ConvertElementLine(row.line, TranslateForTest, texts, out, wrecks);
+    const size_t length = ConvertElementLine(MarkedLine(row.line), TranslateForTest, texts, out, wrecks);
     EXPECT_EQ(Visible(row.converted), Visible(std::string(out, length)));
     ASSERT_EQ(row.wrecks.size(), static_cast<size_t>(wrecks.count));
     for (int i = 0; i < wrecks.count; ++i) EXPECT_EQ(row.wrecks[i], wrecks.codes[i]);

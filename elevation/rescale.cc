@@ -54,7 +54,7 @@ constinit RescaledTexts passTexts{};
 
 }  // namespace
 
-size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTexts& texts,
+size_t RescaleLine(const MarkedLine& line, const Rescaling& rescaling, RescaledTexts& texts,
                    char* out) {
   char* const start = out;
   Elevations elevations;
@@ -111,8 +111,9 @@ ShortText RescaleMapFile(TextFile& mapFile, const ScanResult& scan, const Elevat
   CreateTextForWriting(outputFile, outputName);
   StartLineProgress(" - processing line ");
   ShortText copy;
+  MarkedLine line;
   while (!AtEndOfText(mapFile)) {
-    const std::string_view line = ReadMapLineView(mapFile, scan.format, copy);
+    ReadMarkedMapLine(mapFile, scan.format, copy, line);
     CountLine();
     // The line is rebuilt where it is written out from.
     char spare[kMaxRebuiltLine];

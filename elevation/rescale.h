@@ -65,7 +65,7 @@ inline constexpr size_t kMaxRebuiltLine =
 // field that counts rescaled and the others empty, single TABs between,
 // and the line end of the output's layout. `texts` belong to `rescaling`
 // alone. Gives the length.
-size_t RescaleLine(std::string_view line, const Rescaling& rescaling, RescaledTexts& texts,
+size_t RescaleLine(const MarkedLine& line, const Rescaling& rescaling, RescaledTexts& texts,
                    char* out);
 
 // `value` mapped linearly from `existing` onto `target`, rounded to the

@@ -78,7 +78,7 @@ TEST(RescaleLine, Cases) {
     SCOPED_TRACE(row.why);
     auto texts = std::make_unique<RescaledTexts>();
     char out[kMaxRebuiltLine];
-    const size_t length = RescaleLine(row.line, row.rescaling, *texts, out);
+    const size_t length = RescaleLine(MarkedLine(row.line), row.rescaling, *texts, out);
     EXPECT_EQ(row.rebuilt, std::string(out, length));
   }
 }

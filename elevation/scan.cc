@@ -26,7 +26,7 @@ void Widen(ElevationRange& range, int16_t value) {
 
 }  // namespace
 
-void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
+void ScanElevationLine(const MarkedLine& line, MapFormat format, ElevationRange& range,
                        bool& found) {
   Elevations elevations;
   TakeElevations(line, format, elevations);
@@ -60,8 +60,9 @@ void WidenByEach(const Elevations& elevations, ElevationRange& range) {
 void ScanElevationRange(TextFile& file, ScanResult& scan) {
   StartLineProgress(" - processing line ");
   ShortText copy;
+  MarkedLine line;
   while (!AtEndOfText(file)) {
-    const std::string_view line = ReadMapLineView(file, scan.format, copy);
+    ReadMarkedMapLine(file, scan.format, copy, line);
     CountLine();
     ScanElevationLine(line, scan.format, scan.existingRange, scan.elevationFound);
   }

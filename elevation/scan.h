@@ -46,7 +46,7 @@ void WidenByEach(const Elevations& elevations, ElevationRange& range);
 // Widens `range` by every counting elevation field of the element line
 // `line` in `format` (a field that begins with a digit), as WidenByEach
 // does, and sets `found` when there is one.
-void ScanElevationLine(std::string_view line, MapFormat format, ElevationRange& range,
+void ScanElevationLine(const MarkedLine& line, MapFormat format, ElevationRange& range,
                        bool& found);
 
 // Reads `file` in `scan.format` from where it stands to the end of its

@@ -90,7 +90,7 @@ TEST(ScanElevationLine, Cases) {
     SCOPED_TRACE(row.why);
     ElevationRange range = row.before;
     bool found = false;
-    ScanElevationLine(row.line, row.format, range, found);
+    ScanElevationLine(MarkedLine(row.line), row.format, range, found);
     EXPECT_EQ(row.min, range.min);
     EXPECT_EQ(row.max, range.max);
     EXPECT_EQ(row.found, found);

@@ -3,7 +3,9 @@
 // Vennick's elevations and leading fields are, field for field and
 // position for position, what the plain walk with NextField and
 // ParseLooseInt gives, in every layout; a line past 255 characters too.
-// Vennick's scan widens its range as it would value by value.
+// Vennick's scan widens its range as it would value by value. A block
+// marked at once is marked as the plain walk marks it, and the line taken
+// from it, wherever it starts, is walked as the line alone.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,9 +28,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MarkLinePlain(line, plain);
     FUZZ_CHECK(std::memcmp(&fast, &plain, sizeof fast) == 0);
   }
+  // The line inside a block, after as many characters as its first byte
+  // says, taken from the marks of the whole block.
+  if (size <= 255) {
+    const size_t start = size > 0 ? data[0] % 130 : 0;
+    std::vector<unsigned char> block(start, '\t');
+    for (size_t at = 0; at < start; at += 2) block[at] = at % 4 == 0 ? '5' : '\n';
+    block.insert(block.end(), data, data + size);
+    block.insert(block.end(), {'\t', '9', '\n', '\t', '7', '\r'});
+    static BlockMarks fastBlock;
+    static BlockMarks plainBlock;
+    MarkBlockFast(block.data(), block.size(), fastBlock);
+    MarkBlockPlain(block.data(), block.size(), plainBlock);
+    const size_t words = (block.size() + 63) / 64 + 6;
+    FUZZ_CHECK(std::memcmp(fastBlock.separators, plainBlock.separators, words * 8) == 0);
+    FUZZ_CHECK(std::memcmp(fastBlock.lineFeeds, plainBlock.lineFeeds, words * 8) == 0);
+    FUZZ_CHECK(std::memcmp(fastBlock.carriageReturns, plainBlock.carriageReturns, words * 8) == 0);
+    FUZZ_CHECK(std::memcmp(fastBlock.digits, plainBlock.digits, words * 8) == 0);
+    MarkedLine inBlock;
+    inBlock.TakeFromBlock({reinterpret_cast<const char*>(block.data()) + start, size}, fastBlock, start);
+    ElementCodes fromBlock;
+    ElementCodes alone;
+    TakeElementCodes(inBlock, fromBlock);
+    TakeElementCodesPlain(inBlock.text, alone);
+    FUZZ_CHECK(std::memcmp(fromBlock.codes, alone.codes, sizeof alone.codes) == 0 &&
+               fromBlock.key.data() == alone.key.data() && fromBlock.key.size() == alone.key.size() &&
+               fromBlock.firstElevation.data() == alone.firstElevation.data() &&
+               fromBlock.firstElevation.size() == alone.firstElevation.size());
+    for (const MapFormat format : {MapFormat::Cc2, MapFormat::Cc3}) {
+      Elevations fromBlockElevations;
+      Elevations aloneElevations;
+      char fromBlockLeading[kMaxLeadingFields + 64];
+      char aloneLeading[kMaxLeadingFields + 64];
+      const size_t leadingSize = TakeElevations(inBlock, format, fromBlockElevations, fromBlockLeading);
+      FUZZ_CHECK(leadingSize == TakeElevationsPlain(inBlock.text, format, aloneElevations, aloneLeading) &&
+                 std::memcmp(fromBlockLeading, aloneLeading, leadingSize) == 0 &&
+                 fromBlockElevations.counting == aloneElevations.counting);
+      for (int k = 0; k < aloneElevations.count; ++k) {
+        FUZZ_CHECK((aloneElevations.counting >> k & 1u) == 0 ||
+                   fromBlockElevations.values[k] == aloneElevations.values[k]);
+      }
+    }
+  }
+  const MarkedLine marked(line);
   ElementCodes fast;
   ElementCodes plain;
-  TakeElementCodes(line, fast);
+  TakeElementCodes(marked, fast);
   TakeElementCodesPlain(line, plain);
   FUZZ_CHECK(fast.key.data() == plain.key.data() && fast.key.size() == plain.key.size());
   FUZZ_CHECK(std::memcmp(fast.codes, plain.codes, sizeof fast.codes) == 0);
@@ -39,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Elevations plainElevations;
     char fastLeading[kMaxLeadingFields + 64];
     char plainLeading[kMaxLeadingFields + 64];
-    const size_t fastSize = TakeElevations(line, format, fastElevations, fastLeading);
+    const size_t fastSize = TakeElevations(marked, format, fastElevations, fastLeading);
     const size_t plainSize = TakeElevationsPlain(line, format, plainElevations, plainLeading);
     FUZZ_CHECK(fastSize == plainSize && std::memcmp(fastLeading, plainLeading, fastSize) == 0);
     FUZZ_CHECK(fastElevations.count == plainElevations.count);
@@ -50,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     Elevations alone;
-    FUZZ_CHECK(TakeElevations(line, format, alone) == 0 && alone.counting == plainElevations.counting);
+    FUZZ_CHECK(TakeElevations(marked, format, alone) == 0 && alone.counting == plainElevations.counting);
     // The scan's widening, from every kind of range before: value by value.
     for (const ElevationRange before : {ElevationRange{-1, -1}, ElevationRange{3, 7}, ElevationRange{-4, 9}}) {
       ElevationRange scanned = before;
       ElevationRange byEach = before;
       bool found = false;
-      ScanElevationLine(line, format, scanned, found);
+      ScanElevationLine(marked, format, scanned, found);
       WidenByEach(plainElevations, byEach);
       FUZZ_CHECK(scanned.min == byEach.min && scanned.max == byEach.max);
       FUZZ_CHECK(found == (plainElevations.counting != 0));

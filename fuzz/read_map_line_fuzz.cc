@@ -2,12 +2,15 @@
 // platform's reads: a line never holds CR or LF and never more than 255
 // characters, the lines are those of the layout's line end with the other
 // of CR and LF dropped, nothing after a Ctrl-Z is read, and at the end of
-// the text every further line is empty. ReadMapLineView gives the same
-// lines, whether in place or copied.
+// the text every further line is empty. ReadMarkedMapLine gives the same
+// lines, whether in place or copied, with the marks of each line alone,
+// and the walk over them takes the fields the plain walk takes.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_program.h"
+#include "maptext/elementline.h"
 #include "maptext/maplines.h"
 
 namespace {
@@ -64,11 +67,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OpenTextForReading(mapFile, Text("map.txt"));
   size_t count = 0;
   ShortText copy;
+  MarkedLine marked;
   for (bool atEnd = AtEndOfText(mapFile); !atEnd;) {
-    const std::string_view view = ReadMapLineView(mapFile, format, copy);
-    // The view outlives the look at the next character.
+    ReadMarkedMapLine(mapFile, format, copy, marked);
+    // The line outlives the look at the next character.
     atEnd = AtEndOfText(mapFile);
-    FUZZ_CHECK(count < expected.size() && view == expected[count]);
+    FUZZ_CHECK(count < expected.size() && marked.text == expected[count]);
+    LineMarks marks;
+    LineMarks alone;
+    MarksOfLine(marked, marks);
+    MarkLinePlain(marked.text, alone);
+    FUZZ_CHECK(std::memcmp(&marks, &alone, sizeof marks) == 0);
+    ElementCodes codes;
+    ElementCodes plain;
+    TakeElementCodes(marked, codes);
+    TakeElementCodesPlain(marked.text, plain);
+    FUZZ_CHECK(std::memcmp(codes.codes, plain.codes, sizeof codes.codes) == 0 && codes.key == plain.key &&
+               codes.firstElevation == plain.firstElevation);
+    Elevations elevations;
+    Elevations plainElevations;
+    char leading[kMaxLeadingFields + 64];
+    char plainLeading[kMaxLeadingFields + 64];
+    const size_t size = TakeElevations(marked, format, elevations, leading);
+    FUZZ_CHECK(size == TakeElevationsPlain(marked.text, format, plainElevations, plainLeading) &&
+               std::memcmp(leading, plainLeading, size) == 0 && elevations.counting == plainElevations.counting);
+    for (int k = 0; k < plainElevations.count; ++k) {
+      FUZZ_CHECK((plainElevations.counting >> k & 1u) == 0 || elevations.values[k] == plainElevations.values[k]);
+    }
     ++count;
   }
   FUZZ_CHECK(count == expected.size());

@@ -1,5 +1,6 @@
-// The element line taken apart. The walk first marks the line's
-// separators and digits (linemarks.h), then finds each field's bounds from
+// The element line taken apart. The walk takes the line's separators and
+// digits from its marks (linemarks.h), made where the line was read, then
+// finds each field's bounds from
 // the marks, with no field waiting for the one before it, and reads a
 // number of a few digits from one word.
 #include "maptext/elementline.h"
@@ -131,46 +132,49 @@ inline void CopyShort(char* out, const char* from, size_t size) {
 // The fast path, for the lines that nearly every map holds: fields after
 // single TABs from the line's start on, and numbers of one to four digits.
 
+// The bits of word `word` of a line's marks that stand for its own
+// characters, of a line of `size` characters.
+inline uint64_t OwnBits(size_t word, size_t size) {
+  const size_t left = size - word * 64;
+  return left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+}
+
 // The positions of the first `count` separators of a line from its marks,
 // into `tabs`, when they all are single TABs (none at the start, none
-// right after another, no LF) within the line and the marked words; false
-// otherwise.
-bool PlainTabs(const LineMarks& marks, size_t size, int words, int count,
-               uint8_t (&tabs)[kMaxTextLength + 1]) {
-  // Every separator of the line's own in the first `words` words of its
-  // marks, word after word, as long as more are wanted: `tabs` has room
-  // for all.
+// right after another, no LF) within the line; false otherwise.
+[[gnu::always_inline]] inline bool PlainTabs(const MarkedLine& line, int count, uint8_t (&tabs)[kMaxTextLength + 1]) {
+  const size_t size = line.text.size();
+  // Every separator of the line's own, word after word, as long as more
+  // are wanted: `tabs` has room for all.
   int found = 0;
-  for (size_t word = 0; word < static_cast<size_t>(words) && word * 64 < size && found < count; ++word) {
-    const size_t left = size - word * 64;
-    uint64_t marked = marks.separators[word] & (left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1);
-    const int base = static_cast<int>(word) * 64;
-    for (; marked != 0; marked &= marked - 1) {
-      tabs[found++] = static_cast<uint8_t>(base + std::countr_zero(marked));
+  for (size_t word = 0; word * 64 < size && found < count; ++word) {
+    const size_t base = word * 64;
+    for (uint64_t marked = LineWord(line.separators, line, word) & OwnBits(word, size); marked != 0;
+         marked &= marked - 1) {
+      tabs[found++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(marked)));
     }
   }
-  if (found < count) return false;
-  const size_t last = tabs[count - 1];
-  if (tabs[0] == 0) return false;
+  if (found < count || tabs[0] == 0) return false;
   // Up to the last of them: no separator right after another, and no LF.
+  const size_t last = tabs[count - 1];
   uint64_t before = 0;
   for (size_t word = 0; word * 64 <= last; ++word) {
     const uint64_t kept = last - word * 64 >= 63 ? ~uint64_t{0} : (uint64_t{2} << (last - word * 64)) - 1;
-    const uint64_t separators = marks.separators[word];
-    if (((separators & (separators << 1 | before)) | marks.lineFeeds[word]) & kept) return false;
+    const uint64_t separators = LineWord(line.separators, line, word);
+    if (((separators & (separators << 1 | before)) | LineWord(line.lineFeeds, line, word)) & kept) return false;
     before = separators >> 63;
   }
   return true;
 }
 
-// Whether every character from `from` up to `to` is a digit or a
-// separator.
-bool DigitsOrSeparators(const LineMarks& marks, size_t from, size_t to) {
+// Whether every character of the line from `from` up to `to` is a digit or
+// a separator.
+[[gnu::always_inline]] inline bool DigitsOrSeparators(const MarkedLine& line, size_t from, size_t to) {
   for (size_t word = from / 64; word * 64 < to; ++word) {
     const size_t first = word * 64;
     const uint64_t low = from <= first ? ~uint64_t{0} : ~uint64_t{0} << (from - first);
     const uint64_t high = to >= first + 64 ? ~uint64_t{0} : (uint64_t{1} << (to - first)) - 1;
-    if (~(marks.digits[word] | marks.separators[word]) & low & high) return false;
+    if (~(LineWord(line.digits, line, word) | LineWord(line.separators, line, word)) & low & high) return false;
   }
   return true;
 }
@@ -187,29 +191,34 @@ inline int16_t ShortNumber(std::string_view line, size_t start, int length) {
   return static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
 }
 
-// The end of the field that starts at `start` (not a separator): the next
-// separator.
-inline size_t FieldEnd(const LineMarks& marks, size_t start) {
-  size_t word = start / 64;
-  uint64_t marked = marks.separators[word] & (~uint64_t{0} << (start % 64));
-  while (marked == 0) marked = marks.separators[++word];
-  return word * 64 + static_cast<size_t>(std::countr_zero(marked));
+// The end of the field that starts at `at` (not a separator): the next
+// separator, or the end of the line.
+inline size_t FieldEnd(const MarkedLine& line, size_t at) {
+  const size_t size = line.text.size();
+  size_t word = at / 64;
+  uint64_t marked = LineWord(line.separators, line, word) & (~uint64_t{0} << (at % 64));
+  while (marked == 0) {
+    if (++word * 64 >= size) return size;
+    marked = LineWord(line.separators, line, word);
+  }
+  const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(marked));
+  return end < size ? end : size;
 }
 
-// Whether the position `at` of a line of `size` characters begins a field
-// right there: within the line and no separator.
-inline bool FieldAt(const LineMarks& marks, size_t at) {
-  return (marks.separators[at / 64] >> (at % 64) & 1u) == 0;
+// Whether a field begins right at the position `at` of a line: within the
+// line and no separator.
+inline bool FieldAt(const MarkedLine& line, size_t at) {
+  return at < line.text.size() && (LineWord(line.separators, line, at / 64) >> (at % 64) & 1u) == 0;
 }
 
-// The codes of a plain line whose first `words` words of marks hold its
-// first 17 separators, or false.
-bool TakeCodesFast(std::string_view line, const LineMarks& marks, int words, ElementCodes& codes) {
+// The codes of a plain line, or false.
+bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
+  const std::string_view line = marked.text;
   uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marks, line.size(), words, kElementCodes + 1, tabs)) return false;
+  if (!PlainTabs(marked, kElementCodes + 1, tabs)) return false;
   unsigned tooLong = 0;
   for (int k = 0; k < kElementCodes; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
-  if (tooLong != 0 || !DigitsOrSeparators(marks, tabs[0] + 1u, tabs[kElementCodes])) return false;
+  if (tooLong != 0 || !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[kElementCodes])) return false;
   codes.key = line.substr(0, tabs[0]);
   for (int k = 0; k < kElementCodes; ++k) {
     codes.codes[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
@@ -222,21 +231,22 @@ bool TakeCodesFast(std::string_view line, const LineMarks& marks, int words, Ele
 
 // The elevations of a plain line, and its leading fields where wanted, or
 // false.
-bool TakeElevationsFast(std::string_view line, const LineMarks& marks, Elevations& elevations,
-                        char* leading, size_t& leadingSize) {
+bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* leading,
+                        size_t& leadingSize) {
+  const std::string_view line = marked.text;
   const int count = elevations.count;
   const int tabCount = kLastCodeField + count - 1;
   uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marks, line.size(), 4, tabCount, tabs)) return false;
+  if (!PlainTabs(marked, tabCount, tabs)) return false;
   // The last field: right after the last TAB, up to the next separator.
   const size_t lastStart = tabs[tabCount - 1] + 1u;
-  if (lastStart >= line.size() || !FieldAt(marks, lastStart)) return false;
-  tabs[tabCount] = static_cast<uint8_t>(FieldEnd(marks, lastStart));
+  if (!FieldAt(marked, lastStart)) return false;
+  tabs[tabCount] = static_cast<uint8_t>(FieldEnd(marked, lastStart));
   unsigned tooLong = 0;
   for (int k = kLastCodeField - 1; k < tabCount; ++k) {
     tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
   }
-  if (tooLong != 0 || !DigitsOrSeparators(marks, tabs[kLastCodeField - 1] + 1u, tabs[tabCount])) {
+  if (tooLong != 0 || !DigitsOrSeparators(marked, tabs[kLastCodeField - 1] + 1u, tabs[tabCount])) {
     return false;
   }
   for (int k = 0; k < count; ++k) {
@@ -260,19 +270,15 @@ bool TakeElevationsFast(std::string_view line, const LineMarks& marks, Elevation
 // which no map line is, goes the plain way.
 constexpr size_t kMostMarked = kMaxTextLength;
 
-void TakeElementCodes(std::string_view line, ElementCodes& codes) {
+void TakeElementCodes(const MarkedLine& marked, ElementCodes& codes) {
+  const std::string_view line = marked.text;
   if (line.size() > kMostMarked) {
     TakeElementCodesPlain(line, codes);
     return;
   }
-  // The codes stand mostly in the first 64 characters, which are marked
-  // first; a longer key or longer codes take the fast path too, from the
-  // marks of the whole line, when the fields are plain.
+  if (TakeCodesFast(marked, codes)) [[likely]] return;
   LineMarks marks;
-  MarkLineFast(line, marks, 1);
-  if (TakeCodesFast(line, marks, 1, codes)) [[likely]] return;
-  MarkLineFast(line, marks);
-  if (line.size() > 64 && TakeCodesFast(line, marks, 4, codes)) return;
+  MarksOfLine(marked, marks);
   FieldBounds bounds;
   FindBounds(marks, line.size(), kFirstElevationField, bounds);
   codes.key = FieldText(line, bounds, kKeyField);
@@ -283,13 +289,14 @@ void TakeElementCodes(std::string_view line, ElementCodes& codes) {
   codes.firstElevation = FieldText(line, bounds, kFirstElevationField);
 }
 
-size_t TakeElevations(std::string_view line, MapFormat format, Elevations& elevations, char* leading) {
+size_t TakeElevations(const MarkedLine& marked, MapFormat format, Elevations& elevations, char* leading) {
+  const std::string_view line = marked.text;
   if (line.size() > kMostMarked) return TakeElevationsPlain(line, format, elevations, leading);
-  LineMarks marks;
-  MarkLineFast(line, marks);
   elevations.count = ElevationCount(format);
   size_t leadingSize = 0;
-  if (TakeElevationsFast(line, marks, elevations, leading, leadingSize)) [[likely]] return leadingSize;
+  if (TakeElevationsFast(marked, elevations, leading, leadingSize)) [[likely]] return leadingSize;
+  LineMarks marks;
+  MarksOfLine(marked, marks);
   FieldBounds bounds;
   FindBounds(marks, line.size(), kLastCodeField + elevations.count, bounds);
   elevations.counting = 0;
@@ -331,25 +338,4 @@ size_t TakeElevationsPlain(std::string_view line, MapFormat format, Elevations& 
     elevations.values[k] = counts ? ParseLooseInt(field) : 0;
   }
   return size;
-}
-
-void MarkLinePlain(std::string_view line, LineMarks& marks) {
-  marks = {};
-  const size_t size = line.size() < 256 ? line.size() : 256;
-  for (size_t at = 0; at < size; ++at) {
-    const char c = line[at];
-    const uint64_t bit = uint64_t{1} << (at % 64);
-    if (IsFieldSeparator(c)) marks.separators[at / 64] |= bit;
-    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
-    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
-  }
-  // From the end of the line on, every position separates.
-  for (size_t word = 0; word < 4; ++word) {
-    const size_t first = word * 64;
-    if (size <= first) {
-      marks.separators[word] = ~uint64_t{0};
-    } else if (size < first + 64) {
-      marks.separators[word] |= ~uint64_t{0} << (size - first);
-    }
-  }
 }

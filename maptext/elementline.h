@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "maptext/layout.h"
+#include "maptext/linemarks.h"
 
 inline constexpr int kElementCodes = kLastCodeField - kFirstCodeField + 1;
 
@@ -24,8 +25,9 @@ struct ElementCodes {
   std::string_view firstElevation;  // field 18, as it stands
 };
 
-// The key, the codes and the first elevation of `line`.
-void TakeElementCodes(std::string_view line, ElementCodes& codes);
+// The key, the codes and the first elevation of `line`, from its text and
+// its marks (linemarks.h).
+void TakeElementCodes(const MarkedLine& line, ElementCodes& codes);
 
 // The elevation fields of an element line: field 18 alone in CC2, fields
 // 18 to 33 where the 16 elevations stand at their CC3 positions.
@@ -40,7 +42,7 @@ struct Elevations {
 // kMaxLeadingFields characters), and the function gives how many
 // characters it put there; otherwise 0.
 inline constexpr size_t kMaxLeadingFields = kMaxTextLength + kLastCodeField;
-size_t TakeElevations(std::string_view line, MapFormat format, Elevations& elevations,
+size_t TakeElevations(const MarkedLine& line, MapFormat format, Elevations& elevations,
                       char* leading = nullptr);
 
 // The same parts, walked field after field with NextField and

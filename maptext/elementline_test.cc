@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ std::string Sixteen(const std::string& value) {
   return fields;
 }
 
+void ExpectWalksAgree(const MarkedLine& marked);
+
 // The codes and elevations of `line` through the fast path and the plain
-// walk agree, field for field and position for position, in every layout;
-// and the marks of the vector path are those of the plain one.
+// walk agree, field for field and position for position, in every layout,
+// with the line marked alone and inside blocks; and the marks of the
+// vector path are those of the plain one.
 void ExpectBothPathsAgree(const std::string& text) {
   const ExactLine exact(text);
   const std::string_view line = exact.View();
@@ -48,9 +52,31 @@ void ExpectBothPathsAgree(const std::string& text) {
       EXPECT_EQ(plain.digits[word], fast.digits[word]) << "digits, word " << word;
     }
   }
+  ExpectWalksAgree(MarkedLine(line));
+  // The same line inside a block, wherever it starts there, between
+  // characters that the walk must not take for its own.
+  if (line.size() > 255) return;
+  for (const size_t start : {1, 37, 63, 64, 65, 130}) {
+    SCOPED_TRACE("in a block from " + std::to_string(start));
+    std::string block(start, '\t');
+    for (size_t at = 0; at < start; at += 3) block[at] = at % 2 == 0 ? '7' : '\n';
+    block += text + "\t12\n\t3" + std::string(70, '5');
+    auto marks = std::make_unique<BlockMarks>();
+    MarkBlockFast(reinterpret_cast<const unsigned char*>(block.data()), block.size(), *marks);
+    MarkedLine inBlock;
+    inBlock.TakeFromBlock(std::string_view(block).substr(start, line.size()), *marks, start);
+    ExpectWalksAgree(inBlock);
+  }
+}
+
+// The codes and elevations of `marked` through the fast path and the
+// plain walk agree, field for field and position for position, in every
+// layout.
+void ExpectWalksAgree(const MarkedLine& marked) {
+  const std::string_view line = marked.text;
   ElementCodes fast;
   ElementCodes plain;
-  TakeElementCodes(line, fast);
+  TakeElementCodes(marked, fast);
   TakeElementCodesPlain(line, plain);
   EXPECT_EQ(plain.key.data(), fast.key.data());
   EXPECT_EQ(plain.key.size(), fast.key.size());
@@ -62,7 +88,7 @@ void ExpectBothPathsAgree(const std::string& text) {
     Elevations plainElevations;
     char fastLeading[kMaxLeadingFields + 16];
     char plainLeading[kMaxLeadingFields + 16];
-    const size_t fastSize = TakeElevations(line, format, fastElevations, fastLeading);
+    const size_t fastSize = TakeElevations(marked, format, fastElevations, fastLeading);
     const size_t plainSize = TakeElevationsPlain(line, format, plainElevations, plainLeading);
     ASSERT_EQ(plainSize, fastSize);
     EXPECT_EQ(std::string(plainLeading, plainSize), std::string(fastLeading, fastSize));
@@ -74,7 +100,7 @@ void ExpectBothPathsAgree(const std::string& text) {
     }
     // Without the leading fields the elevations are the same.
     Elevations alone;
-    EXPECT_EQ(0u, TakeElevations(line, format, alone));
+    EXPECT_EQ(0u, TakeElevations(marked, format, alone));
     EXPECT_EQ(plainElevations.counting, alone.counting);
   }
 }
@@ -125,7 +151,7 @@ TEST(TakeElementCodes, Cases) {
     SCOPED_TRACE(row.why);
     const ExactLine exact(row.line);
     ElementCodes codes;
-    TakeElementCodes(exact.View(), codes);
+    TakeElementCodes(MarkedLine(exact.View()), codes);
     EXPECT_EQ(row.key, std::string(codes.key));
     EXPECT_EQ(row.first, codes.codes[0]);
     EXPECT_EQ(row.firstElevation, std::string(codes.firstElevation));
@@ -183,7 +209,7 @@ TEST(TakeElevations, Cases) {
     const ExactLine exact(row.line);
     Elevations elevations;
     char leading[kMaxLeadingFields + 16];
-    const size_t size = TakeElevations(exact.View(), row.format, elevations, leading);
+    const size_t size = TakeElevations(MarkedLine(exact.View()), row.format, elevations, leading);
     EXPECT_EQ(Visible(row.leading), Visible(std::string(leading, size)));
     EXPECT_EQ(row.counting, elevations.counting);
     for (size_t k = 0; k < row.values.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "maptext/linemarks.h"
 #include "maptext/outputs.h"
 #include "maptext/platform_types.h"
 #include "maptext/text.h"
@@ -40,7 +41,10 @@ struct TextFile {
   int position = 0;                  // next byte of `buffer` to read
   int textEnd = 0;                   // reading: its first Ctrl-Z in `buffer`, or `count`
   unsigned char buffer[kOutputBlock];
+  BlockMarks marks;                  // reading: of what `buffer` holds, made as it is read
 };
+
+static_assert(kFileBufferSize <= kMarkedBlockSize, "a block read is marked at once");
 
 // The console input (standard input) and the console output (standard
 // output), open for the whole run: opened by OpenConsoleFiles, read and

@@ -1,17 +1,20 @@
-// The marks of a line, the core of the element-line walk: for each of its
-// up to 255 characters, whether it separates fields (TAB, LF, or past the
-// end of the line), whether it is an LF, and whether it is a decimal
-// digit, as bits. The vector
-// path makes them 16 characters at a time (SSE2, on every x86-64
-// processor); the plain path, one character at a time, states the rule,
-// and every other processor uses it. Only elementline.cc, its tests and
-// the fuzz targets include this.
+// The marks of a text, the core of the line reading and the element-line
+// walk: for each character, whether it is a TAB, an LF, a CR or a decimal
+// digit, as bits. A block of a file is marked once, when it is read, and
+// each line takes its own marks from the block's; a line that was copied
+// together from two blocks is marked on its own. The vector path makes the
+// marks 16 characters at a time (SSE2, on every x86-64 processor); the
+// plain path, one character at a time, states the rule, and every other
+// processor uses it.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Bit p of word p / 64 stands for the character at p.
+// The marks of a line of at most 255 characters: bit p of word p / 64
+// stands for the character at p.
 struct LineMarks {
   uint64_t separators[4];  // TAB, LF, and every position from the end of the line on
   uint64_t lineFeeds[4];   // LF
@@ -22,7 +25,87 @@ struct LineMarks {
 void MarkLinePlain(std::string_view line, LineMarks& marks);
 
 // The same marks, made the fastest way this processor has: the vector
-// path, or the plain one where there is none; only the first `words`
-// words (64 characters each) when fewer than four are asked for, the
-// others left as they were.
-void MarkLineFast(std::string_view line, LineMarks& marks, int words = 4);
+// path, or the plain one where there is none.
+void MarkLineFast(std::string_view line, LineMarks& marks);
+
+// Marks every position of `marks` from `size` on as a separator, as the
+// end of a line of `size` characters.
+void SeparateFromEnd(LineMarks& marks, size_t size);
+
+// The most characters of a block that are marked at once.
+inline constexpr size_t kMarkedBlockSize = size_t{1} << 16;
+
+// The marks of a block of text: bit p of word p / 64 stands for the
+// character at p. The words after the block's last are zero, five of them
+// at least, so that a line's marks can be read as whole words.
+inline constexpr size_t kBlockMarkWords = kMarkedBlockSize / 64 + 6;
+struct BlockMarks {
+  uint64_t separators[kBlockMarkWords];  // TAB and LF
+  uint64_t lineFeeds[kBlockMarkWords];
+  uint64_t carriageReturns[kBlockMarkWords];
+  uint64_t digits[kBlockMarkWords];
+};
+
+// The marks of the `size` characters at `text` (at most kMarkedBlockSize),
+// one character at a time.
+void MarkBlockPlain(const unsigned char* text, size_t size, BlockMarks& marks);
+
+// The same marks, the fastest way this processor has.
+void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks);
+
+// A line and its marks, as a window on the marks of the text that holds
+// it: bit `start + p` of `separators`, `lineFeeds` and `digits` stands
+// for character p of the line, and only the bits of the line's own
+// characters count. The line's words of marks lie in a block that was
+// marked as it was read, or, for a line marked alone, in `own`. It points
+// into itself, so it is not copied.
+struct MarkedLine {
+  // The line `text` (at most 255 characters), marked alone by MarkLineFast.
+  explicit MarkedLine(std::string_view text = {});
+  MarkedLine(const MarkedLine&) = delete;
+  MarkedLine& operator=(const MarkedLine&) = delete;
+
+  // Makes this the line `text`, marked alone.
+  void MarkAlone(std::string_view text);
+  // Makes this the line `text` that begins at character `start` of a block
+  // marked as `block`.
+  void TakeFromBlock(std::string_view text, const BlockMarks& block, size_t start);
+
+  std::string_view text;
+  const uint64_t* separators = own.separators;
+  const uint64_t* lineFeeds = own.lineFeeds;
+  const uint64_t* digits = own.digits;
+  size_t start = 0;
+  LineMarks own;
+};
+
+// Word `word` of the marks `words` (the separators, LFs or digits of
+// `line`) from the line's start on: bit p stands for character
+// 64 * word + p of the line, and the bits past its end are those of what
+// follows it. The second word is read only where the line does not start a
+// word, and shifted in two steps, so that no shift by 64 is asked for.
+inline uint64_t LineWord(const uint64_t* words, const MarkedLine& line, size_t word) {
+  const uint64_t* at = words + line.start / 64 + word;
+  const unsigned bit = line.start % 64;
+  return at[0] >> bit | (at[bit != 0] << 1) << (63 - bit);
+}
+
+// The marks of `line` as MarkLinePlain makes them of its text (at most 255
+// characters), from its window.
+void MarksOfLine(const MarkedLine& line, LineMarks& marks);
+
+// The first position from `from` up to `to` marked in `words`, or `to`
+// when there is none.
+inline size_t NextMarked(const uint64_t* words, size_t from, size_t to) {
+  size_t word = from / 64;
+  uint64_t marked = words[word] & (~uint64_t{0} << (from % 64));
+  while (marked == 0) {
+    if (++word * 64 >= to) return to;
+    marked = words[word];
+  }
+  const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(marked));
+  return at < to ? at : to;
+}
+
+// Whether position `at` is marked in `words`.
+inline bool IsMarked(const uint64_t* words, size_t at) { return (words[at / 64] >> (at % 64) & 1u) != 0; }

@@ -1,4 +1,8 @@
-// The marks of a line where no vector path is built: the plain walk.
+// The marks where no vector path is built: the plain walks.
 #include "maptext/linemarks.h"
 
-void MarkLineFast(std::string_view line, LineMarks& marks, int) { MarkLinePlain(line, marks); }
+void MarkLineFast(std::string_view line, LineMarks& marks) { MarkLinePlain(line, marks); }
+
+void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks) {
+  MarkBlockPlain(text, size, marks);
+}

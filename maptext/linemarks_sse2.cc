@@ -1,8 +1,8 @@
-// The marks of a line with SSE2, which every x86-64 processor has: sixteen
-// characters compared at once, so that no field waits for the one before
-// it. The line is never read past its end: its last sixteen characters are
-// read as one piece, overlapping the piece before, and a line shorter than
-// that is copied first.
+// The marks with SSE2, which every x86-64 processor has: sixteen
+// characters compared at once. A line is never read past its end: its
+// last sixteen characters are read as one piece, overlapping the piece
+// before, and a line shorter than that is copied first. A block is marked
+// 64 characters at a time, its last few from a copy.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -18,9 +18,28 @@ inline void PutPiece(uint64_t (&words)[4], int piece, uint32_t bits) {
   std::memcpy(reinterpret_cast<char*>(words) + 2 * piece, &part, sizeof part);
 }
 
+// Which of the 16 characters of `block` are decimal digits: a digit less
+// '0' is 0 to 9, below 10 as an unsigned byte, which the signed comparison
+// sees once 128 is added to both sides.
+inline __m128i Digits(__m128i block) {
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i ten = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+  return _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(block, zero), bias), ten);
+}
+
+// The 64 marks of four pieces of 16 characters, as one word.
+inline uint64_t WordOf(__m128i first, __m128i second, __m128i third, __m128i fourth) {
+  const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(first)) |
+                       static_cast<uint32_t>(_mm_movemask_epi8(second)) << 16;
+  const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(third)) |
+                        static_cast<uint32_t>(_mm_movemask_epi8(fourth)) << 16;
+  return uint64_t{high} << 32 | low;
+}
+
 }  // namespace
 
-void MarkLineFast(std::string_view line, LineMarks& marks, int words) {
+void MarkLineFast(std::string_view line, LineMarks& marks) {
   const size_t size = line.size();
   const char* text = line.data();
   alignas(16) char shortLine[16] = {};
@@ -31,11 +50,8 @@ void MarkLineFast(std::string_view line, LineMarks& marks, int words) {
   }
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i ten = _mm_set1_epi8(static_cast<char>(0x80 + 10));
   const int wanted = (static_cast<int>(size) + 15) / 16;
-  const int pieces = wanted < 4 * words ? wanted : 4 * words;
+  const int pieces = wanted < 16 ? wanted : 16;
   for (int piece = 0; piece < pieces; ++piece) {
     const size_t at = static_cast<size_t>(piece) * 16;
     // The last piece is read where the line ends, moved down to its place.
@@ -45,26 +61,57 @@ void MarkLineFast(std::string_view line, LineMarks& marks, int words) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
     const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, tab), lineFeeds);
-    // A digit less '0' is 0 to 9: below 10 as an unsigned byte, which the
-    // signed comparison sees once 128 is added to both sides.
-    const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(block, zero), bias), ten);
+    const __m128i digits = Digits(block);
     PutPiece(marks.separators, piece, static_cast<uint32_t>(_mm_movemask_epi8(separators)) >> shift);
     PutPiece(marks.lineFeeds, piece, static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds)) >> shift);
     PutPiece(marks.digits, piece, static_cast<uint32_t>(_mm_movemask_epi8(digits)) >> shift);
   }
-  for (int piece = pieces; piece < 4 * words; ++piece) {
+  for (int piece = pieces; piece < 16; ++piece) {
     PutPiece(marks.separators, piece, 0);
     PutPiece(marks.lineFeeds, piece, 0);
     PutPiece(marks.digits, piece, 0);
   }
-  // Past the end nothing is an LF or a digit, and every position separates;
-  // in a line shorter than 16 the copy's zero bytes are neither either.
-  for (int word = 0; word < words; ++word) {
-    const size_t first = static_cast<size_t>(word) * 64;
-    if (size <= first) {
-      marks.separators[word] = ~uint64_t{0};
-    } else if (size < first + 64) {
-      marks.separators[word] |= ~uint64_t{0} << (size - first);
+  // Past the end nothing is an LF or a digit; in a line shorter than 16
+  // the copy's zero bytes are neither either.
+  SeparateFromEnd(marks, size);
+}
+
+void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks) {
+  alignas(16) unsigned char tail[64];
+  const size_t words = (size + 63) / 64;
+  for (size_t word = 0; word < words; ++word) {
+    const unsigned char* from = text + word * 64;
+    if (size - word * 64 < 64) {
+      // Zero bytes are none of the marked characters.
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, from, size - word * 64);
+      from = tail;
     }
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i pieces[4];
+    __m128i lineFeeds[4];
+    __m128i separators[4];
+    __m128i carriageReturns[4];
+    __m128i digits[4];
+    for (int piece = 0; piece < 4; ++piece) {
+      pieces[piece] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * piece));
+      lineFeeds[piece] = _mm_cmpeq_epi8(pieces[piece], lf);
+      separators[piece] = _mm_or_si128(_mm_cmpeq_epi8(pieces[piece], tab), lineFeeds[piece]);
+      carriageReturns[piece] = _mm_cmpeq_epi8(pieces[piece], cr);
+      digits[piece] = Digits(pieces[piece]);
+    }
+    marks.separators[word] = WordOf(separators[0], separators[1], separators[2], separators[3]);
+    marks.lineFeeds[word] = WordOf(lineFeeds[0], lineFeeds[1], lineFeeds[2], lineFeeds[3]);
+    marks.carriageReturns[word] =
+        WordOf(carriageReturns[0], carriageReturns[1], carriageReturns[2], carriageReturns[3]);
+    marks.digits[word] = WordOf(digits[0], digits[1], digits[2], digits[3]);
+  }
+  for (size_t word = words; word < words + 6; ++word) {
+    marks.separators[word] = 0;
+    marks.lineFeeds[word] = 0;
+    marks.carriageReturns[word] = 0;
+    marks.digits[word] = 0;
   }
 }

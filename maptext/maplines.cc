@@ -63,25 +63,33 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   }
 }
 
-std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy) {
-  const char lineEnd = LineEndOf(format);
-  const char dropped = DroppedOf(format);
-  const std::string_view text = PendingText(file);
-  const size_t end = text.find(lineEnd);
-  // A character must stay read ahead after the line end, so that
-  // AtEndOfText does not read more and overwrite the line.
-  if (end != std::string_view::npos && end + 1 < text.size()) {
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.front() == dropped) line.remove_prefix(1);
-    if (!line.empty() && line.back() == dropped) line.remove_suffix(1);
-    if (line.size() <= static_cast<size_t>(kMaxTextLength) &&
-        line.find(dropped) == std::string_view::npos) {
-      ConsumeText(file, end + 1);
-      return line;
+void ReadMarkedMapLine(TextFile& file, MapFormat format, ShortText& copy, MarkedLine& line) {
+  const MarkedText pending = PendingMarkedText(file);
+  const size_t start = pending.start;
+  const size_t stop = start + pending.text.size();
+  if (stop > start) {
+    const BlockMarks& marks = *pending.marks;
+    const uint64_t* lineEnds = format == MapFormat::Cc2 ? marks.carriageReturns : marks.lineFeeds;
+    const uint64_t* dropped = format == MapFormat::Cc2 ? marks.lineFeeds : marks.carriageReturns;
+    // Past 255 characters and two dropped ones the line is cut: copied.
+    const size_t limit = stop - start > kMaxTextLength + 3 ? start + kMaxTextLength + 3 : stop;
+    const size_t end = NextMarked(lineEnds, start, limit);
+    // A character must stay read ahead after the line end, so that
+    // AtEndOfText does not read more and overwrite the line.
+    if (end < limit && end + 1 < stop) {
+      size_t first = start;
+      size_t last = end;
+      if (first < last && IsMarked(dropped, first)) ++first;
+      if (first < last && IsMarked(dropped, last - 1)) --last;
+      if (last - first <= static_cast<size_t>(kMaxTextLength) && NextMarked(dropped, first, last) == last) {
+        line.TakeFromBlock({pending.text.data() + (first - start), last - first}, marks, first);
+        ConsumeText(file, end + 1 - start);
+        return;
+      }
     }
   }
   ReadMapLine(file, format, copy);
-  return View(copy);
+  line.MarkAlone(View(copy));
 }
 
 bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file) {

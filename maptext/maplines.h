@@ -36,14 +36,16 @@ inline bool IsEndLine(const ShortText& line) { return IsEndLine(View(line)); }
 // does not come back.
 void ReadMapLine(TextFile& file, MapFormat format, ShortText& line);
 
-// The next line of `file` in `format`, the same characters ReadMapLine
-// gives. When the characters read ahead hold the whole line, its end and
-// at least one more character, and the line needs no cut and nothing
-// dropped but right after its start or right before its end, the line is
-// given in place, without a copy; otherwise it is read into `copy`. Either
-// way the view lasts until the next read from `file` (AtEndOfText
-// included only in the copied case). A failed read does not come back.
-std::string_view ReadMapLineView(TextFile& file, MapFormat format, ShortText& copy);
+// The next line of `file` in `format` into `line`, with its marks: the
+// same characters ReadMapLine gives. When the characters read ahead hold
+// the whole line, its end and at least one more character, and the line
+// needs no cut and nothing dropped but right after its start or right
+// before its end, the line is given in place, without a copy, and its
+// marks are taken from those made when its block was read; otherwise it
+// is read into `copy` and marked there. Either way the line lasts until
+// the next read from `file` (AtEndOfText included only in the copied
+// case). A failed read does not come back.
+void ReadMarkedMapLine(TextFile& file, MapFormat format, ShortText& copy, MarkedLine& line);
 
 // Whether the line ends of a map fit `format`, after the header test took
 // `headerLine` from `file` with ReadFirstLine: false when the text (up to

@@ -84,6 +84,7 @@ bool Refill(TextFile& file) {
   if (error != 0) FailWithError(error, FailureSite::Reading, file);
   file.position = 0;
   file.count = got;
+  MarkBlockFast(file.buffer, static_cast<size_t>(got), file.marks);
   file.textEnd = TextEndFrom(file, 0);
   file.platformEnded = got == 0;
   return got > 0;
@@ -332,11 +333,14 @@ bool AtEndOfText(TextFile& file) {
   return c < 0 || c == kCtrlZ;
 }
 
-std::string_view PendingText(TextFile& file) {
+std::string_view PendingText(TextFile& file) { return PendingMarkedText(file).text; }
+
+MarkedText PendingMarkedText(TextFile& file) {
   TextFile& source = Source(file);
-  if (!Refill(source)) return {};
-  return {reinterpret_cast<const char*>(source.buffer + source.position),
-          static_cast<size_t>(source.textEnd - source.position)};
+  if (!Refill(source)) return {{}, &source.marks, 0};
+  return {{reinterpret_cast<const char*>(source.buffer + source.position),
+           static_cast<size_t>(source.textEnd - source.position)},
+          &source.marks, static_cast<size_t>(source.position)};
 }
 
 void ConsumeText(TextFile& file, size_t count) {

@@ -85,6 +85,16 @@ bool AtEndOfText(TextFile& file);
 // Consumes nothing. A failed read does not come back.
 std::string_view PendingText(TextFile& file);
 
+// What PendingText gives, with the marks of the block that holds it
+// (linemarks.h): bit `start + p` of `marks` stands for its character p.
+// The marks last as long as the text.
+struct MarkedText {
+  std::string_view text;
+  const BlockMarks* marks;
+  size_t start;
+};
+MarkedText PendingMarkedText(TextFile& file);
+
 // Moves past the first `count` characters that PendingText gave.
 void ConsumeText(TextFile& file, size_t count);
 

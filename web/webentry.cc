@@ -134,9 +134,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_scan(const char* name) {
     std::map<int16_t, int64_t> counts;
     RewindText(mapFile);
     ShortText copy;
+    MarkedLine line;
     while (!AtEndOfText(mapFile)) {
       Elevations elevations;
-      TakeElevations(ReadMapLineView(mapFile, scan.format, copy), scan.format, elevations);
+      ReadMarkedMapLine(mapFile, scan.format, copy, line);
+      TakeElevations(line, scan.format, elevations);
       for (int k = 0; k < elevations.count; ++k) {
         if ((elevations.counting >> k & 1u) != 0) ++counts[elevations.values[k]];
       }

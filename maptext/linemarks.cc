@@ -1,0 +1,88 @@
+// The marks by the rule, one character at a time, and a line's marks taken
+// from those of its block: the same on every processor.
+#include "maptext/linemarks.h"
+
+#include <cstring>
+
+#include "maptext/text.h"
+
+void SeparateFromEnd(LineMarks& marks, size_t size) {
+  for (size_t word = 0; word < 4; ++word) {
+    const size_t first = word * 64;
+    if (size <= first) {
+      marks.separators[word] = ~uint64_t{0};
+    } else if (size < first + 64) {
+      marks.separators[word] |= ~uint64_t{0} << (size - first);
+    }
+  }
+}
+
+void MarkLinePlain(std::string_view line, LineMarks& marks) {
+  marks = {};
+  const size_t size = line.size() < 256 ? line.size() : 256;
+  for (size_t at = 0; at < size; ++at) {
+    const char c = line[at];
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    if (c == kTab || c == kLf) marks.separators[at / 64] |= bit;
+    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
+    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
+  }
+  SeparateFromEnd(marks, size);
+}
+
+MarkedLine::MarkedLine(std::string_view line) { MarkAlone(line); }
+
+void MarkedLine::MarkAlone(std::string_view line) {
+  text = line;
+  MarkLineFast(line, own);
+  separators = own.separators;
+  lineFeeds = own.lineFeeds;
+  digits = own.digits;
+  start = 0;
+}
+
+void MarkedLine::TakeFromBlock(std::string_view line, const BlockMarks& block, size_t first) {
+  text = line;
+  separators = block.separators;
+  lineFeeds = block.lineFeeds;
+  digits = block.digits;
+  start = first;
+}
+
+void MarkBlockPlain(const unsigned char* text, size_t size, BlockMarks& marks) {
+  const size_t words = (size + 63) / 64 + 6;
+  std::memset(marks.separators, 0, words * sizeof(uint64_t));
+  std::memset(marks.lineFeeds, 0, words * sizeof(uint64_t));
+  std::memset(marks.carriageReturns, 0, words * sizeof(uint64_t));
+  std::memset(marks.digits, 0, words * sizeof(uint64_t));
+  for (size_t at = 0; at < size; ++at) {
+    const char c = static_cast<char>(text[at]);
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    if (c == kTab || c == kLf) marks.separators[at / 64] |= bit;
+    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
+    if (c == kCr) marks.carriageReturns[at / 64] |= bit;
+    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
+  }
+}
+
+void MarksOfLine(const MarkedLine& line, LineMarks& marks) {
+  if (line.separators == line.own.separators) {
+    marks = line.own;
+    return;
+  }
+  const size_t size = line.text.size();
+  for (size_t word = 0; word < 4; ++word) {
+    const size_t at = word * 64;
+    if (at >= size) {
+      marks.separators[word] = ~uint64_t{0};
+      marks.lineFeeds[word] = 0;
+      marks.digits[word] = 0;
+      continue;
+    }
+    // Past the line's end only the separators are marked.
+    const uint64_t kept = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
+    marks.separators[word] = (LineWord(line.separators, line, word) & kept) | ~kept;
+    marks.lineFeeds[word] = LineWord(line.lineFeeds, line, word) & kept;
+    marks.digits[word] = LineWord(line.digits, line, word) & kept;
+  }
+}
