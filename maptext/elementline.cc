@@ -139,32 +139,53 @@ inline uint64_t OwnBits(size_t word, size_t size) {
   return left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
 }
 
-// The positions of the first `count` separators of a line from its marks,
-// into `tabs`, when they all are single TABs (none at the start, none
-// right after another, no LF) within the line; false otherwise.
-[[gnu::always_inline]] inline bool PlainTabs(const MarkedLine& line, int count, uint8_t (&tabs)[kMaxTextLength + 1]) {
+// How many bits of `bits` are marked, in plain arithmetic (the x86-64
+// processors without a population count included).
+inline int CountMarked(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
+// When the first `count` separators of a line are all single TABs (none at
+// the start, none right after another, no LF) within the line, the
+// positions of those from number `first` on (counted from 0) into `tabs`;
+// false otherwise. The separators before number `first` are only counted.
+[[gnu::always_inline]] inline bool PlainTabs(const MarkedLine& line, int first, int count,
+                                             uint8_t (&tabs)[kMaxTextLength + 1]) {
   const size_t size = line.text.size();
-  // Every separator of the line's own, word after word, as long as more
-  // are wanted: `tabs` has room for all.
+  int seen = 0;  // separators of the words before
   int found = 0;
-  for (size_t word = 0; word * 64 < size && found < count; ++word) {
+  // The position before the line counts as a separator, so that one at
+  // its start is one right after another.
+  uint64_t before = 1;
+  for (size_t word = 0; word * 64 < size; ++word) {
+    const uint64_t own = OwnBits(word, size);
+    const uint64_t separators = LineWord(line.separators, line, word) & own;
+    uint64_t bad = (separators & (separators << 1 | before)) | (LineWord(line.lineFeeds, line, word) & own);
+    before = separators >> 63;
+    uint64_t marked = separators;
+    const int here = CountMarked(marked);
+    for (int skipped = first - seen; skipped > 0 && marked != 0; --skipped) marked &= marked - 1;
     const size_t base = word * 64;
-    for (uint64_t marked = LineWord(line.separators, line, word) & OwnBits(word, size); marked != 0;
-         marked &= marked - 1) {
+    if (seen + here < count) {
+      // Every separator of this word comes before the last one wanted.
+      if (bad != 0) return false;
+      for (; marked != 0; marked &= marked - 1) {
+        tabs[found++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(marked)));
+      }
+      seen += here;
+      continue;
+    }
+    for (int left = count - first - found; left > 0; --left, marked &= marked - 1) {
       tabs[found++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(marked)));
     }
+    // Only the characters up to the last one wanted count.
+    const size_t last = tabs[found - 1] - base;
+    return (bad & ((uint64_t{2} << last) - 1)) == 0;
   }
-  if (found < count || tabs[0] == 0) return false;
-  // Up to the last of them: no separator right after another, and no LF.
-  const size_t last = tabs[count - 1];
-  uint64_t before = 0;
-  for (size_t word = 0; word * 64 <= last; ++word) {
-    const uint64_t kept = last - word * 64 >= 63 ? ~uint64_t{0} : (uint64_t{2} << (last - word * 64)) - 1;
-    const uint64_t separators = LineWord(line.separators, line, word);
-    if (((separators & (separators << 1 | before)) | LineWord(line.lineFeeds, line, word)) & kept) return false;
-    before = separators >> 63;
-  }
-  return true;
+  return false;
 }
 
 // Whether every character of the line from `from` up to `to` is a digit or
@@ -211,18 +232,43 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
   return at < line.text.size() && (LineWord(line.separators, line, at / 64) >> (at % 64) & 1u) == 0;
 }
 
+// The numbers of the `count` fields of `line` from after the separator at
+// tabs[k] up to the one at tabs[k + 1], each of one to four digits, into
+// `values`. The four characters of a field are read as one word; all but
+// the last two fields have that many characters of the line from their
+// start on.
+inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count, int16_t* values) {
+  for (int k = 0; k < count; ++k) {
+    const size_t start = tabs[k] + 1u;
+    const int length = tabs[k + 1] - static_cast<int>(start);
+    if (k < count - 2) {
+      uint32_t word;
+      std::memcpy(&word, line.data() + start, sizeof word);
+      values[k] = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+    } else {
+      values[k] = ShortNumber(line, start, length);
+    }
+  }
+}
+
+// Whether each of the `count` fields between the separators at tabs[k]
+// and tabs[k + 1] has one to four characters.
+inline bool ShortFields(const uint8_t* tabs, int count) {
+  unsigned tooLong = 0;
+  for (int k = 0; k < count; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
+  return tooLong == 0;
+}
+
 // The codes of a plain line, or false.
 bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   const std::string_view line = marked.text;
   uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marked, kElementCodes + 1, tabs)) return false;
-  unsigned tooLong = 0;
-  for (int k = 0; k < kElementCodes; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
-  if (tooLong != 0 || !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[kElementCodes])) return false;
-  codes.key = line.substr(0, tabs[0]);
-  for (int k = 0; k < kElementCodes; ++k) {
-    codes.codes[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
+  if (!PlainTabs(marked, 0, kElementCodes + 1, tabs) || !ShortFields(tabs, kElementCodes) ||
+      !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[kElementCodes])) {
+    return false;
   }
+  codes.key = line.substr(0, tabs[0]);
+  ShortNumbers(line, tabs, kElementCodes, codes.codes);
   // Field 18, short and mostly right after the TAB, as NextField finds it.
   size_t position = tabs[kElementCodes];
   codes.firstElevation = NextField(line, position);
@@ -235,28 +281,20 @@ bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* 
                         size_t& leadingSize) {
   const std::string_view line = marked.text;
   const int count = elevations.count;
-  const int tabCount = kLastCodeField + count - 1;
+  // The separators before the elevations: the first of them ends the
+  // leading fields.
   uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marked, tabCount, tabs)) return false;
+  if (!PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, tabs)) return false;
   // The last field: right after the last TAB, up to the next separator.
-  const size_t lastStart = tabs[tabCount - 1] + 1u;
+  const size_t lastStart = tabs[count - 1] + 1u;
   if (!FieldAt(marked, lastStart)) return false;
-  tabs[tabCount] = static_cast<uint8_t>(FieldEnd(marked, lastStart));
-  unsigned tooLong = 0;
-  for (int k = kLastCodeField - 1; k < tabCount; ++k) {
-    tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
-  }
-  if (tooLong != 0 || !DigitsOrSeparators(marked, tabs[kLastCodeField - 1] + 1u, tabs[tabCount])) {
-    return false;
-  }
-  for (int k = 0; k < count; ++k) {
-    const size_t start = tabs[kLastCodeField - 1 + k] + 1u;
-    elevations.values[k] = ShortNumber(line, start, tabs[kLastCodeField + k] - static_cast<int>(start));
-  }
+  tabs[count] = static_cast<uint8_t>(FieldEnd(marked, lastStart));
+  if (!ShortFields(tabs, count) || !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[count])) return false;
+  ShortNumbers(line, tabs, count, elevations.values);
   elevations.counting = static_cast<uint16_t>((1u << count) - 1);
   leadingSize = 0;
   if (leading != nullptr) {
-    const size_t end = tabs[kLastCodeField - 1];
+    const size_t end = tabs[0];
     CopyShort(leading, line.data(), end);
     leading[end] = kTab;
     leadingSize = end + 1;

@@ -19,13 +19,12 @@ inline void PutPiece(uint64_t (&words)[4], int piece, uint32_t bits) {
 }
 
 // Which of the 16 characters of `block` are decimal digits: a digit less
-// '0' is 0 to 9, below 10 as an unsigned byte, which the signed comparison
-// sees once 128 is added to both sides.
+// '0' is 0 to 9, below 10 as an unsigned byte; moved by 128 more, it is
+// below 10 - 128 as a signed byte, which the signed comparison sees.
 inline __m128i Digits(__m128i block) {
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i ten = _mm_set1_epi8(static_cast<char>(0x80 + 10));
-  return _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(block, zero), bias), ten);
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i ten = _mm_set1_epi8(static_cast<char>(10 - 0x80));
+  return _mm_cmplt_epi8(_mm_add_epi8(block, shift), ten);
 }
 
 // The 64 marks of four pieces of 16 characters, as one word.
