@@ -168,21 +168,23 @@ inline int CountMarked(uint64_t bits) {
     uint64_t marked = separators;
     const int here = CountMarked(marked);
     for (int skipped = first - seen; skipped > 0 && marked != 0; --skipped) marked &= marked - 1;
-    const size_t base = word * 64;
+    const unsigned base = static_cast<unsigned>(word) * 64;
     if (seen + here < count) {
       // Every separator of this word comes before the last one wanted.
       if (bad != 0) return false;
       for (; marked != 0; marked &= marked - 1) {
-        tabs[found++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(marked)));
+        tabs[found++] = static_cast<uint8_t>(base + static_cast<unsigned>(std::countr_zero(marked)));
       }
       seen += here;
       continue;
     }
-    for (int left = count - first - found; left > 0; --left, marked &= marked - 1) {
-      tabs[found++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(marked)));
+    uint8_t* at = tabs + found;
+    uint8_t* const end = tabs + (count - first);
+    for (; at != end; ++at, marked &= marked - 1) {
+      *at = static_cast<uint8_t>(base + static_cast<unsigned>(std::countr_zero(marked)));
     }
     // Only the characters up to the last one wanted count.
-    const size_t last = tabs[found - 1] - base;
+    const unsigned last = end[-1] - base;
     return (bad & ((uint64_t{2} << last) - 1)) == 0;
   }
   return false;
@@ -238,17 +240,13 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 // the last two fields have that many characters of the line from their
 // start on.
 inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count, int16_t* values) {
-  for (int k = 0; k < count; ++k) {
-    const size_t start = tabs[k] + 1u;
-    const int length = tabs[k + 1] - static_cast<int>(start);
-    if (k < count - 2) {
-      uint32_t word;
-      std::memcpy(&word, line.data() + start, sizeof word);
-      values[k] = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
-    } else {
-      values[k] = ShortNumber(line, start, length);
-    }
+  int k = 0;
+  for (; k < count - 2; ++k) {
+    uint32_t word;
+    std::memcpy(&word, line.data() + tabs[k] + 1, sizeof word);
+    values[k] = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, tabs[k + 1] - tabs[k] - 1)));
   }
+  for (; k < count; ++k) values[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
 }
 
 // Whether each of the `count` fields between the separators at tabs[k]
@@ -269,9 +267,14 @@ bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   }
   codes.key = line.substr(0, tabs[0]);
   ShortNumbers(line, tabs, kElementCodes, codes.codes);
-  // Field 18, short and mostly right after the TAB, as NextField finds it.
-  size_t position = tabs[kElementCodes];
-  codes.firstElevation = NextField(line, position);
+  // Field 18, mostly right after the TAB, as NextField finds it.
+  const size_t after = tabs[kElementCodes] + 1u;
+  if (FieldAt(marked, after)) [[likely]] {
+    codes.firstElevation = line.substr(after, FieldEnd(marked, after) - after);
+  } else {
+    size_t position = after;
+    codes.firstElevation = NextField(line, position);
+  }
   return true;
 }
 

@@ -360,6 +360,15 @@ void WriteReport(std::string_view text) {
 }
 
 void WriteText(TextFile& file, std::string_view text, int16_t width) {
+  // A text without blanks before it that the buffer has room for, as most
+  // are (a step of the line counter, a field), goes straight in.
+  const size_t size = text.size();
+  if (width <= 0 && !file.muted && file.mode == FileMode::Writing &&
+      size <= static_cast<size_t>(file.collected - file.count)) {
+    if (size > 0) std::memcpy(file.buffer + file.count, text.data(), size);
+    file.count += static_cast<int>(size);
+    return;
+  }
   PutBlanks(file, width, static_cast<int>(text.size()));
   PutBytes(file, text.data(), static_cast<int>(text.size()));
 }

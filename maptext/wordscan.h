@@ -25,7 +25,8 @@ inline uint32_t DigitsValue(uint64_t word, int count) {
   // Up to four digits, the most a code or an elevation mostly has, take the
   // same steps in the low half of the word with one product fewer.
   if (count <= 4) [[likely]] {
-    uint32_t digits = (static_cast<uint32_t>(word) - 0x30303030u) << (32 - 8 * count);
+    static constexpr uint8_t kShifts[5] = {0, 24, 16, 8, 0};
+    uint32_t digits = (static_cast<uint32_t>(word) - 0x30303030u) << kShifts[count];
     digits = digits * 10 + (digits >> 8);
     return ((digits & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
   }
