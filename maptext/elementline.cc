@@ -37,10 +37,10 @@ void FindBounds(const LineMarks& marks, size_t size, int count, FieldBounds& bou
     const uint64_t previous = separators << 1 | before;
     before = separators >> 63;
     for (uint64_t marked = ~separators & previous; marked != 0 && starts < count; marked &= marked - 1) {
-      bounds.start[starts++] = static_cast<uint8_t>(word * 64 + std::countr_zero(marked));
+      bounds.start[starts++] = static_cast<uint8_t>(word * 64 + LowestMarked(marked));
     }
     for (uint64_t marked = separators & ~previous; marked != 0 && ends < count; marked &= marked - 1) {
-      bounds.end[ends++] = static_cast<uint8_t>(word * 64 + std::countr_zero(marked));
+      bounds.end[ends++] = static_cast<uint8_t>(word * 64 + LowestMarked(marked));
     }
   }
   for (; starts < count; ++starts) {
@@ -139,55 +139,66 @@ inline uint64_t OwnBits(size_t word, size_t size) {
   return left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
 }
 
-// How many bits of `bits` are marked, in plain arithmetic (the x86-64
-// processors without a population count included).
-inline int CountMarked(uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+// Room for the positions of a line's separators: one for each character,
+// and eight more, which the expansion below writes past the last.
+using SeparatorRoom = uint8_t[kMaxTextLength + 1 + 8];
+
+// For each byte value, the positions of its set bits, lowest first, one in
+// each byte of a word, and how many there are: the separators of eight
+// characters are put down with one look-up, however many there are.
+struct BytePositions {
+  uint64_t positions[256];
+  uint8_t counts[256];
+};
+
+constexpr BytePositions MakeBytePositions() {
+  BytePositions table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    unsigned count = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((value >> bit & 1u) != 0) table.positions[value] |= uint64_t{bit} << (8 * count++);
+    }
+    table.counts[value] = static_cast<uint8_t>(count);
+  }
+  return table;
 }
+
+constexpr BytePositions kBytePositions = MakeBytePositions();
 
 // When the first `count` separators of a line are all single TABs (none at
 // the start, none right after another, no LF) within the line, the
-// positions of those from number `first` on (counted from 0) into `tabs`;
-// false otherwise. The separators before number `first` are only counted.
-[[gnu::always_inline]] inline bool PlainTabs(const MarkedLine& line, int first, int count,
-                                             uint8_t (&tabs)[kMaxTextLength + 1]) {
+// positions of those from number `first` on (counted from 0), in `room`;
+// nothing otherwise.
+[[gnu::always_inline]] inline uint8_t* PlainTabs(const MarkedLine& line, int first, int count,
+                                                 SeparatorRoom& room) {
   const size_t size = line.text.size();
-  int seen = 0;  // separators of the words before
-  int found = 0;
+  uint8_t* found = room;
+  const uint8_t* const wanted = room + count;
   // The position before the line counts as a separator, so that one at
   // its start is one right after another.
   uint64_t before = 1;
   for (size_t word = 0; word * 64 < size; ++word) {
     const uint64_t own = OwnBits(word, size);
     const uint64_t separators = LineWord(line.separators, line, word) & own;
-    uint64_t bad = (separators & (separators << 1 | before)) | (LineWord(line.lineFeeds, line, word) & own);
+    const uint64_t bad = (separators & (separators << 1 | before)) | (LineWord(line.lineFeeds, line, word) & own);
     before = separators >> 63;
-    uint64_t marked = separators;
-    const int here = CountMarked(marked);
-    for (int skipped = first - seen; skipped > 0 && marked != 0; --skipped) marked &= marked - 1;
-    const unsigned base = static_cast<unsigned>(word) * 64;
-    if (seen + here < count) {
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      const unsigned bits = (separators >> (8 * byte)) & 0xFFu;
+      const uint64_t positions = kBytePositions.positions[bits] + (word * 64 + 8 * byte) * kEveryByte;
+      // Byte by byte, which the compiler makes one store of the word.
+      for (unsigned i = 0; i < 8; ++i) found[i] = static_cast<uint8_t>(positions >> (8 * i));
+      found += kBytePositions.counts[bits];
+    }
+    if (found < wanted) {
       // Every separator of this word comes before the last one wanted.
-      if (bad != 0) return false;
-      for (; marked != 0; marked &= marked - 1) {
-        tabs[found++] = static_cast<uint8_t>(base + static_cast<unsigned>(std::countr_zero(marked)));
-      }
-      seen += here;
+      if (bad != 0) return nullptr;
       continue;
     }
-    uint8_t* at = tabs + found;
-    uint8_t* const end = tabs + (count - first);
-    for (; at != end; ++at, marked &= marked - 1) {
-      *at = static_cast<uint8_t>(base + static_cast<unsigned>(std::countr_zero(marked)));
-    }
     // Only the characters up to the last one wanted count.
-    const unsigned last = end[-1] - base;
-    return (bad & ((uint64_t{2} << last) - 1)) == 0;
+    const unsigned last = wanted[-1] - static_cast<unsigned>(word) * 64;
+    return (bad & ((uint64_t{2} << last) - 1)) == 0 ? room + first : nullptr;
   }
-  return false;
+  return nullptr;
 }
 
 // Whether every character of the line from `from` up to `to` is a digit or
@@ -224,7 +235,7 @@ inline size_t FieldEnd(const MarkedLine& line, size_t at) {
     if (++word * 64 >= size) return size;
     marked = LineWord(line.separators, line, word);
   }
-  const size_t end = word * 64 + static_cast<size_t>(std::countr_zero(marked));
+  const size_t end = word * 64 + LowestMarked(marked);
   return end < size ? end : size;
 }
 
@@ -260,8 +271,9 @@ inline bool ShortFields(const uint8_t* tabs, int count) {
 // The codes of a plain line, or false.
 bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   const std::string_view line = marked.text;
-  uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marked, 0, kElementCodes + 1, tabs) || !ShortFields(tabs, kElementCodes) ||
+  SeparatorRoom room;
+  const uint8_t* const tabs = PlainTabs(marked, 0, kElementCodes + 1, room);
+  if (tabs == nullptr || !ShortFields(tabs, kElementCodes) ||
       !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[kElementCodes])) {
     return false;
   }
@@ -286,8 +298,9 @@ bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* 
   const int count = elevations.count;
   // The separators before the elevations: the first of them ends the
   // leading fields.
-  uint8_t tabs[kMaxTextLength + 1];
-  if (!PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, tabs)) return false;
+  SeparatorRoom room;
+  uint8_t* const tabs = PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, room);
+  if (tabs == nullptr) return false;
   // The last field: right after the last TAB, up to the next separator.
   const size_t lastStart = tabs[count - 1] + 1u;
   if (!FieldAt(marked, lastStart)) return false;

@@ -94,6 +94,16 @@ inline uint64_t LineWord(const uint64_t* words, const MarkedLine& line, size_t w
 // characters), from its window.
 void MarksOfLine(const MarkedLine& line, LineMarks& marks);
 
+// The position of the lowest marked bit of `bits`, which are not all zero:
+// one instruction, without the test of zero that std::countr_zero adds.
+inline size_t LowestMarked(uint64_t bits) {
+#if defined(__GNUC__)
+  return static_cast<size_t>(__builtin_ctzll(bits));
+#else
+  return static_cast<size_t>(std::countr_zero(bits));
+#endif
+}
+
 // The first position from `from` up to `to` marked in `words`, or `to`
 // when there is none.
 inline size_t NextMarked(const uint64_t* words, size_t from, size_t to) {
@@ -103,7 +113,7 @@ inline size_t NextMarked(const uint64_t* words, size_t from, size_t to) {
     if (++word * 64 >= to) return to;
     marked = words[word];
   }
-  const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(marked));
+  const size_t at = word * 64 + LowestMarked(marked);
   return at < to ? at : to;
 }
 

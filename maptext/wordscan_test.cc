@@ -21,6 +21,19 @@ TEST(WordScan, DigitsValueOfEveryLength) {
   }
 }
 
+TEST(WordScan, DigitsValueOfEveryFieldOfUpToFourDigits) {
+  for (int length = 1; length <= 4; ++length) {
+    int limit = 1;
+    for (int i = 0; i < length; ++i) limit *= 10;
+    for (int value = 0; value < limit; ++value) {
+      std::string text = std::to_string(value);
+      text.insert(0, static_cast<size_t>(length) - text.size(), '0');
+      text.resize(8, '\t');
+      ASSERT_EQ(static_cast<uint32_t>(value), DigitsValue(LoadWord(text.data()), length)) << text;
+    }
+  }
+}
+
 TEST(WordScan, DigitsValueIgnoresTheCharactersAfterTheDigits) {
   // A character below '0' borrows when '0' is taken from every byte; the
   // borrow must not reach the digits.
