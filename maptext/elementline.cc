@@ -250,7 +250,8 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 // `values`. The four characters of a field are read as one word; all but
 // the last two fields have that many characters of the line from their
 // start on.
-inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count, int16_t* values) {
+[[gnu::always_inline]] inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count,
+                                                int16_t* values) {
   int k = 0;
   for (; k < count - 2; ++k) {
     uint32_t word;
@@ -262,7 +263,7 @@ inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count, 
 
 // Whether each of the `count` fields between the separators at tabs[k]
 // and tabs[k + 1] has one to four characters.
-inline bool ShortFields(const uint8_t* tabs, int count) {
+[[gnu::always_inline]] inline bool ShortFields(const uint8_t* tabs, int count) {
   unsigned tooLong = 0;
   for (int k = 0; k < count; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
   return tooLong == 0;
@@ -290,12 +291,13 @@ bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   return true;
 }
 
-// The elevations of a plain line, and its leading fields where wanted, or
-// false.
+// The `count` elevations of a plain line, and its leading fields where
+// wanted, or false. Made for each count, so that its loops have a fixed
+// length.
+template <int count>
 bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* leading,
                         size_t& leadingSize) {
   const std::string_view line = marked.text;
-  const int count = elevations.count;
   // The separators before the elevations: the first of them ends the
   // leading fields.
   SeparatorRoom room;
@@ -348,7 +350,10 @@ size_t TakeElevations(const MarkedLine& marked, MapFormat format, Elevations& el
   if (line.size() > kMostMarked) return TakeElevationsPlain(line, format, elevations, leading);
   elevations.count = ElevationCount(format);
   size_t leadingSize = 0;
-  if (TakeElevationsFast(marked, elevations, leading, leadingSize)) [[likely]] return leadingSize;
+  const bool plain = elevations.count == kElevationFields
+                         ? TakeElevationsFast<kElevationFields>(marked, elevations, leading, leadingSize)
+                         : TakeElevationsFast<1>(marked, elevations, leading, leadingSize);
+  if (plain) [[likely]] return leadingSize;
   LineMarks marks;
   MarksOfLine(marked, marks);
   FieldBounds bounds;

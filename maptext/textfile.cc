@@ -328,23 +328,19 @@ void AbandonText(TextFile& file) {
   MarkLeftEmpty(file.output);
 }
 
-bool AtEndOfText(TextFile& file) {
+bool RefillAndTestEnd(TextFile& file) {
   const int c = PeekByte(Source(file));
   return c < 0 || c == kCtrlZ;
 }
 
 std::string_view PendingText(TextFile& file) { return PendingMarkedText(file).text; }
 
-MarkedText PendingMarkedText(TextFile& file) {
+MarkedText RefillAndPend(TextFile& file) {
   TextFile& source = Source(file);
   if (!Refill(source)) return {{}, &source.marks, 0};
   return {{reinterpret_cast<const char*>(source.buffer + source.position),
            static_cast<size_t>(source.textEnd - source.position)},
           &source.marks, static_cast<size_t>(source.position)};
-}
-
-void ConsumeText(TextFile& file, size_t count) {
-  Source(file).position += static_cast<int>(count);
 }
 
 FileIdentity ConsoleOutputIdentity() { return platform::IdentityOf(consoleOutput.handle); }

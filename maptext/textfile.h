@@ -75,9 +75,25 @@ void AbandonText(TextFile& file);
 // output. Nothing can fail.
 void LetGoOfText(TextFile& file);
 
+// The general ways of AtEndOfText and PendingMarkedText below, which read
+// more of the file first where nothing is left, and read a file that reads
+// the console input from the console input.
+bool RefillAndTestEnd(TextFile& file);
+struct MarkedText;
+MarkedText RefillAndPend(TextFile& file);
+
+// Whether a read of `file` takes what its own buffer holds: a file open for
+// reading that does not read the console input, with characters left.
+inline bool ReadsOwnBuffer(const TextFile& file) {
+  return file.mode == FileMode::Reading && !file.readsConsole && file.position < file.count;
+}
+
 // True when no character is left or the next one is Ctrl-Z; consumes
 // nothing.
-bool AtEndOfText(TextFile& file);
+inline bool AtEndOfText(TextFile& file) {
+  if (ReadsOwnBuffer(file) && file.position < file.textEnd) [[likely]] return false;
+  return RefillAndTestEnd(file);
+}
 
 // The characters of `file` read ahead and not yet consumed, up to the end
 // of the text: a Ctrl-Z among them cuts them short. When none are left,
@@ -93,10 +109,19 @@ struct MarkedText {
   const BlockMarks* marks;
   size_t start;
 };
-MarkedText PendingMarkedText(TextFile& file);
+inline MarkedText PendingMarkedText(TextFile& file) {
+  if (ReadsOwnBuffer(file)) [[likely]] {
+    return {{reinterpret_cast<const char*>(file.buffer + file.position),
+             static_cast<size_t>(file.textEnd - file.position)},
+            &file.marks, static_cast<size_t>(file.position)};
+  }
+  return RefillAndPend(file);
+}
 
 // Moves past the first `count` characters that PendingText gave.
-void ConsumeText(TextFile& file, size_t count);
+inline void ConsumeText(TextFile& file, size_t count) {
+  (file.readsConsole ? consoleInput : file).position += static_cast<int>(count);
+}
 
 // The identity of the file that the console output goes to: a file that
 // the shell opened for it, which a run must not read as one of its inputs.
