@@ -223,20 +223,22 @@ size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeT
   ElementCodes element;
   TakeElementCodes(line, element);
   char* const start = out;
-  if (!element.key.empty()) std::memcpy(out, element.key.data(), element.key.size());
+  CopyText(out, element.key);
   out += element.key.size();
+#pragma GCC unroll 16
   for (const int16_t code : element.codes) {
     const CodeText* translated = TranslatedBefore(texts, code);
-    if (translated == nullptr) translated = TranslateNewCode(code, translate, texts);
-    if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
+    // A wreck is never kept among the texts: only a code met anew can be one.
+    if (translated == nullptr) [[unlikely]] {
+      translated = TranslateNewCode(code, translate, texts);
+      if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
+    }
     // The text is copied as one word; only its own characters count.
     std::memcpy(out, translated->chars, sizeof translated->chars);
     out += translated->chars[7];
   }
   *out++ = kTab;
-  if (!element.firstElevation.empty()) {
-    std::memcpy(out, element.firstElevation.data(), element.firstElevation.size());
-  }
+  CopyText(out, element.firstElevation);
   out += element.firstElevation.size();
   out += PutMapLineEnd(MapFormat::Cc2, out);
   return static_cast<size_t>(out - start);

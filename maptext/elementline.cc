@@ -253,6 +253,7 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 [[gnu::always_inline]] inline void ShortNumbers(std::string_view line, const uint8_t* tabs, int count,
                                                 int16_t* values) {
   int k = 0;
+#pragma GCC unroll 16
   for (; k < count - 2; ++k) {
     uint32_t word;
     std::memcpy(&word, line.data() + tabs[k] + 1, sizeof word);
@@ -265,6 +266,7 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 // and tabs[k + 1] has one to four characters.
 [[gnu::always_inline]] inline bool ShortFields(const uint8_t* tabs, int count) {
   unsigned tooLong = 0;
+#pragma GCC unroll 16
   for (int k = 0; k < count; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
   return tooLong == 0;
 }

@@ -25,6 +25,34 @@ struct ShortText {
   char chars[kMaxTextLength];
 };
 
+// Copies `text` to `out`. A text of up to 16 characters, as a field mostly
+// is, is copied as two overlapping pieces, without a call of the library.
+inline void CopyText(char* out, std::string_view text) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  if (size > 16) {
+    std::memcpy(out, from, size);
+  } else if (size >= 8) {
+    uint64_t first;
+    uint64_t last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + size - 8, 8);
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + size - 8, &last, 8);
+  } else if (size >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + size - 4, 4);
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + size - 4, &last, 4);
+  } else if (size > 0) {
+    out[0] = from[0];
+    out[size / 2] = from[size / 2];
+    out[size - 1] = from[size - 1];
+  }
+}
+
 // The characters of `text`, valid while `text` lives and is unchanged.
 inline std::string_view View(const ShortText& text) {
   return {text.chars, text.length};
