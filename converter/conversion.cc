@@ -225,7 +225,10 @@ size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeT
   char* const start = out;
   CopyText(out, element.key);
   out += element.key.size();
+  // Laid out in full by GCC; clang cannot, for the call of a new code.
+#if !defined(__clang__)
 #pragma GCC unroll 16
+#endif
   for (const int16_t code : element.codes) {
     const CodeText* translated = TranslatedBefore(texts, code);
     // A wreck is never kept among the texts: only a code met anew can be one.
