@@ -179,8 +179,8 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
   uint64_t before = 1;
   for (size_t word = 0; word * 64 < size; ++word) {
     const uint64_t own = OwnBits(word, size);
-    const uint64_t separators = LineWord(line.separators, line, word) & own;
-    const uint64_t bad = (separators & (separators << 1 | before)) | (LineWord(line.lineFeeds, line, word) & own);
+    const uint64_t separators = MarksAt(line.separators, line, 64 * word) & own;
+    const uint64_t bad = (separators & (separators << 1 | before)) | (MarksAt(line.lineFeeds, line, 64 * word) & own);
     before = separators >> 63;
     for (unsigned byte = 0; byte < 8; ++byte) {
       const unsigned bits = (separators >> (8 * byte)) & 0xFFu;
@@ -202,13 +202,16 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
 }
 
 // Whether every character of the line from `from` up to `to` is a digit or
-// a separator.
-[[gnu::always_inline]] inline bool DigitsOrSeparators(const MarkedLine& line, size_t from, size_t to) {
-  for (size_t word = from / 64; word * 64 < to; ++word) {
-    const size_t first = word * 64;
-    const uint64_t low = from <= first ? ~uint64_t{0} : ~uint64_t{0} << (from - first);
-    const uint64_t high = to >= first + 64 ? ~uint64_t{0} : (uint64_t{1} << (to - first)) - 1;
-    if (~(LineWord(line.digits, line, word) | LineWord(line.separators, line, word)) & low & high) return false;
+// a separator, with no five digits in a row: between single separators,
+// fields of one to four digits. The marks are read 64 at a time, each
+// piece 60 on from the one before, so that every five in a row lie in one.
+[[gnu::always_inline]] inline bool ShortDigitFields(const MarkedLine& line, size_t from, size_t to) {
+  for (size_t at = from; at < to; at += 60) {
+    const size_t left = to - at;
+    const uint64_t kept = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+    const uint64_t digits = MarksAt(line.digits, line, at) & kept;
+    if (~(digits | MarksAt(line.separators, line, at)) & kept) return false;
+    if ((digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4) != 0) return false;
   }
   return true;
 }
@@ -230,10 +233,10 @@ inline int16_t ShortNumber(std::string_view line, size_t start, int length) {
 inline size_t FieldEnd(const MarkedLine& line, size_t at) {
   const size_t size = line.text.size();
   size_t word = at / 64;
-  uint64_t marked = LineWord(line.separators, line, word) & (~uint64_t{0} << (at % 64));
+  uint64_t marked = MarksAt(line.separators, line, 64 * word) & (~uint64_t{0} << (at % 64));
   while (marked == 0) {
     if (++word * 64 >= size) return size;
-    marked = LineWord(line.separators, line, word);
+    marked = MarksAt(line.separators, line, 64 * word);
   }
   const size_t end = word * 64 + LowestMarked(marked);
   return end < size ? end : size;
@@ -242,7 +245,7 @@ inline size_t FieldEnd(const MarkedLine& line, size_t at) {
 // Whether a field begins right at the position `at` of a line: within the
 // line and no separator.
 inline bool FieldAt(const MarkedLine& line, size_t at) {
-  return at < line.text.size() && (LineWord(line.separators, line, at / 64) >> (at % 64) & 1u) == 0;
+  return at < line.text.size() && (MarksAt(line.separators, line, at) & 1u) == 0;
 }
 
 // The numbers of the `count` fields of `line` from after the separator at
@@ -262,22 +265,12 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
   for (; k < count; ++k) values[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
 }
 
-// Whether each of the `count` fields between the separators at tabs[k]
-// and tabs[k + 1] has one to four characters.
-[[gnu::always_inline]] inline bool ShortFields(const uint8_t* tabs, int count) {
-  unsigned tooLong = 0;
-#pragma GCC unroll 16
-  for (int k = 0; k < count; ++k) tooLong |= static_cast<unsigned>(tabs[k + 1] - tabs[k] - 2) > 3u;
-  return tooLong == 0;
-}
-
 // The codes of a plain line, or false.
 bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   const std::string_view line = marked.text;
   SeparatorRoom room;
   const uint8_t* const tabs = PlainTabs(marked, 0, kElementCodes + 1, room);
-  if (tabs == nullptr || !ShortFields(tabs, kElementCodes) ||
-      !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[kElementCodes])) {
+  if (tabs == nullptr || !ShortDigitFields(marked, tabs[0] + 1u, tabs[kElementCodes])) {
     return false;
   }
   codes.key = line.substr(0, tabs[0]);
@@ -309,7 +302,7 @@ bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* 
   const size_t lastStart = tabs[count - 1] + 1u;
   if (!FieldAt(marked, lastStart)) return false;
   tabs[count] = static_cast<uint8_t>(FieldEnd(marked, lastStart));
-  if (!ShortFields(tabs, count) || !DigitsOrSeparators(marked, tabs[0] + 1u, tabs[count])) return false;
+  if (!ShortDigitFields(marked, tabs[0] + 1u, tabs[count])) return false;
   ShortNumbers(line, tabs, count, elevations.values);
   elevations.counting = static_cast<uint16_t>((1u << count) - 1);
   leadingSize = 0;

@@ -34,7 +34,16 @@ MarkedLine::MarkedLine(std::string_view line) { MarkAlone(line); }
 
 void MarkedLine::MarkAlone(std::string_view line) {
   text = line;
-  MarkLineFast(line, own);
+  LineMarks marks;
+  MarkLineFast(line, marks);
+  for (size_t word = 0; word < 4; ++word) {
+    own.separators[word] = marks.separators[word];
+    own.lineFeeds[word] = marks.lineFeeds[word];
+    own.digits[word] = marks.digits[word];
+  }
+  own.separators[4] = ~uint64_t{0};
+  own.lineFeeds[4] = 0;
+  own.digits[4] = 0;
   separators = own.separators;
   lineFeeds = own.lineFeeds;
   digits = own.digits;
@@ -66,10 +75,6 @@ void MarkBlockPlain(const unsigned char* text, size_t size, BlockMarks& marks) {
 }
 
 void MarksOfLine(const MarkedLine& line, LineMarks& marks) {
-  if (line.separators == line.own.separators) {
-    marks = line.own;
-    return;
-  }
   const size_t size = line.text.size();
   for (size_t word = 0; word < 4; ++word) {
     const size_t at = word * 64;
@@ -81,8 +86,8 @@ void MarksOfLine(const MarkedLine& line, LineMarks& marks) {
     }
     // Past the line's end only the separators are marked.
     const uint64_t kept = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
-    marks.separators[word] = (LineWord(line.separators, line, word) & kept) | ~kept;
-    marks.lineFeeds[word] = LineWord(line.lineFeeds, line, word) & kept;
-    marks.digits[word] = LineWord(line.digits, line, word) & kept;
+    marks.separators[word] = (MarksAt(line.separators, line, 64 * word) & kept) | ~kept;
+    marks.lineFeeds[word] = MarksAt(line.lineFeeds, line, 64 * word) & kept;
+    marks.digits[word] = MarksAt(line.digits, line, 64 * word) & kept;
   }
 }

@@ -71,22 +71,31 @@ struct MarkedLine {
   // marked as `block`.
   void TakeFromBlock(std::string_view text, const BlockMarks& block, size_t start);
 
+  // The marks of a line marked alone, with a fifth word past its end, so
+  // that 64 marks can be read from any of its positions.
+  struct OwnMarks {
+    uint64_t separators[5];
+    uint64_t lineFeeds[5];
+    uint64_t digits[5];
+  };
+
   std::string_view text;
   const uint64_t* separators = own.separators;
   const uint64_t* lineFeeds = own.lineFeeds;
   const uint64_t* digits = own.digits;
   size_t start = 0;
-  LineMarks own;
+  OwnMarks own;
 };
 
-// Word `word` of the marks `words` (the separators, LFs or digits of
-// `line`) from the line's start on: bit p stands for character
-// 64 * word + p of the line, and the bits past its end are those of what
-// follows it. The second word is read only where the line does not start a
-// word, and shifted in two steps, so that no shift by 64 is asked for.
-inline uint64_t LineWord(const uint64_t* words, const MarkedLine& line, size_t word) {
-  const uint64_t* at = words + line.start / 64 + word;
-  const unsigned bit = line.start % 64;
+// The 64 marks of `words` (the separators, LFs or digits of `line`) from
+// position `position` of the line on: bit p stands for character
+// `position + p` of the line, and the bits past its end are those of what
+// follows it. The second word is read only where the position does not
+// start a word, and shifted in two steps, so that no shift by 64 is asked
+// for.
+inline uint64_t MarksAt(const uint64_t* words, const MarkedLine& line, size_t position) {
+  const uint64_t* at = words + (line.start + position) / 64;
+  const unsigned bit = (line.start + position) % 64;
   return at[0] >> bit | (at[bit != 0] << 1) << (63 - bit);
 }
 
