@@ -223,9 +223,9 @@ inline int16_t ShortNumber(std::string_view line, size_t start, int length) {
   if (start + 4 <= line.size()) [[likely]] {
     std::memcpy(&word, line.data() + start, 4);
   } else {
-    return static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(WordAt(line, start), length)));
+    word = static_cast<uint32_t>(WordAt(line, start));
   }
-  return static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, length)));
+  return static_cast<int16_t>(static_cast<uint16_t>(ShortDigitsValue(word, length)));
 }
 
 // The end of the field that starts at `at` (not a separator): the next
@@ -260,7 +260,7 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
   for (; k < count - 2; ++k) {
     uint32_t word;
     std::memcpy(&word, line.data() + tabs[k] + 1, sizeof word);
-    values[k] = static_cast<int16_t>(static_cast<uint16_t>(DigitsValue(word, tabs[k + 1] - tabs[k] - 1)));
+    values[k] = static_cast<int16_t>(static_cast<uint16_t>(ShortDigitsValue(word, tabs[k + 1] - tabs[k] - 1)));
   }
   for (; k < count; ++k) values[k] = ShortNumber(line, tabs[k] + 1u, tabs[k + 1] - tabs[k] - 1);
 }

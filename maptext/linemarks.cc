@@ -50,14 +50,6 @@ void MarkedLine::MarkAlone(std::string_view line) {
   start = 0;
 }
 
-void MarkedLine::TakeFromBlock(std::string_view line, const BlockMarks& block, size_t first) {
-  text = line;
-  separators = block.separators;
-  lineFeeds = block.lineFeeds;
-  digits = block.digits;
-  start = first;
-}
-
 void MarkBlockPlain(const unsigned char* text, size_t size, BlockMarks& marks) {
   const size_t words = (size + 63) / 64 + 6;
   std::memset(marks.separators, 0, words * sizeof(uint64_t));

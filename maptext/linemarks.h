@@ -67,9 +67,15 @@ struct MarkedLine {
 
   // Makes this the line `text`, marked alone.
   void MarkAlone(std::string_view text);
-  // Makes this the line `text` that begins at character `start` of a block
+  // Makes this the line `line` that begins at character `first` of a block
   // marked as `block`.
-  void TakeFromBlock(std::string_view text, const BlockMarks& block, size_t start);
+  void TakeFromBlock(std::string_view line, const BlockMarks& block, size_t first) {
+    text = line;
+    separators = block.separators;
+    lineFeeds = block.lineFeeds;
+    digits = block.digits;
+    start = first;
+  }
 
   // The marks of a line marked alone, with a fifth word past its end, so
   // that 64 marks can be read from any of its positions.

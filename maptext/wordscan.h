@@ -20,20 +20,22 @@ inline uint64_t LoadWord(const char* at) {
 }
 
 // The number written by the first `count` characters of `word`, which are
-// decimal digits, `count` from 1 to 7.
+// decimal digits, `count` from 1 to 4: the most a code or an elevation
+// mostly has.
+inline uint32_t ShortDigitsValue(uint32_t word, int count) {
+  // The digits move to the top bytes, the ones below become leading
+  // zeros. Each byte then gains ten times the one below it, so that the
+  // second and the fourth hold the two pairs; a product of those two
+  // bytes with 1 and 100 adds them.
+  static constexpr uint8_t kShifts[5] = {0, 24, 16, 8, 0};
+  const uint32_t digits = (word - 0x30303030u) << kShifts[count];
+  const uint32_t pairs = (digits * (1 + (10u << 8))) & 0xFF00FF00u;
+  return static_cast<uint32_t>((uint64_t{pairs} * (1 + (100u << 16))) >> 24) & 0xFFFFu;
+}
+
+// The same for `count` from 1 to 7.
 inline uint32_t DigitsValue(uint64_t word, int count) {
-  // Up to four digits, the most a code or an elevation mostly has, take the
-  // same steps in the low half of the word with one product fewer.
-  if (count <= 4) [[likely]] {
-    // The digits move to the top bytes, the ones below become leading
-    // zeros. Each byte then gains ten times the one below it, so that the
-    // second and the fourth hold the two pairs; a product of those two
-    // bytes with 1 and 100 adds them.
-    static constexpr uint8_t kShifts[5] = {0, 24, 16, 8, 0};
-    const uint32_t digits = (static_cast<uint32_t>(word) - 0x30303030u) << kShifts[count];
-    const uint32_t pairs = (digits * (1 + (10u << 8))) & 0xFF00FF00u;
-    return static_cast<uint32_t>((uint64_t{pairs} * (1 + (100u << 16))) >> 24) & 0xFFFFu;
-  }
+  if (count <= 4) [[likely]] return ShortDigitsValue(static_cast<uint32_t>(word), count);
   // The digits move to the top bytes; the bytes below them become leading
   // zeros. Then neighbours combine: pairs, then fours, then all eight.
   uint64_t digits = (word - kEveryByte * '0') << (64 - 8 * count);
