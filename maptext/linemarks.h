@@ -132,5 +132,18 @@ inline size_t NextMarked(const uint64_t* words, size_t from, size_t to) {
   return at < to ? at : to;
 }
 
+// The first position from `from` up to `to` marked in `some` or in
+// `others`, or `to` when there is none.
+inline size_t NextMarkedOfEither(const uint64_t* some, const uint64_t* others, size_t from, size_t to) {
+  size_t word = from / 64;
+  uint64_t marked = (some[word] | others[word]) & (~uint64_t{0} << (from % 64));
+  while (marked == 0) {
+    if (++word * 64 >= to) return to;
+    marked = some[word] | others[word];
+  }
+  const size_t at = word * 64 + LowestMarked(marked);
+  return at < to ? at : to;
+}
+
 // Whether position `at` is marked in `words`.
 inline bool IsMarked(const uint64_t* words, size_t at) { return (words[at / 64] >> (at % 64) & 1u) != 0; }

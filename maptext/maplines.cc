@@ -73,19 +73,22 @@ void ReadMarkedMapLine(TextFile& file, MapFormat format, ShortText& copy, Marked
     const uint64_t* dropped = format == MapFormat::Cc2 ? marks.lineFeeds : marks.carriageReturns;
     // Past 255 characters and two dropped ones the line is cut: copied.
     const size_t limit = stop - start > kMaxTextLength + 3 ? start + kMaxTextLength + 3 : stop;
-    const size_t end = NextMarked(lineEnds, start, limit);
+    // The first line end or dropped character; a dropped one is dropped in
+    // place only right at the line's start or right before its end.
+    size_t first = start;
+    size_t last = NextMarkedOfEither(lineEnds, dropped, first, limit);
+    if (last < limit && IsMarked(dropped, last) && last == first) {
+      first = last + 1;
+      last = NextMarkedOfEither(lineEnds, dropped, first, limit);
+    }
+    size_t end = last;
+    if (last < limit && IsMarked(dropped, last)) end = last + 1 < limit && IsMarked(lineEnds, last + 1) ? last + 1 : limit;
     // A character must stay read ahead after the line end, so that
     // AtEndOfText does not read more and overwrite the line.
-    if (end < limit && end + 1 < stop) {
-      size_t first = start;
-      size_t last = end;
-      if (first < last && IsMarked(dropped, first)) ++first;
-      if (first < last && IsMarked(dropped, last - 1)) --last;
-      if (last - first <= static_cast<size_t>(kMaxTextLength) && NextMarked(dropped, first, last) == last) {
-        line.TakeFromBlock({pending.text.data() + (first - start), last - first}, marks, first);
-        ConsumeText(file, end + 1 - start);
-        return;
-      }
+    if (end < limit && end + 1 < stop && last - first <= static_cast<size_t>(kMaxTextLength)) {
+      line.TakeFromBlock({pending.text.data() + (first - start), last - first}, marks, first);
+      ConsumeText(file, end + 1 - start);
+      return;
     }
   }
   ReadMapLine(file, format, copy);
