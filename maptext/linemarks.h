@@ -96,13 +96,13 @@ struct MarkedLine {
 // The 64 marks of `words` (the separators, LFs or digits of `line`) from
 // position `position` of the line on: bit p stands for character
 // `position + p` of the line, and the bits past its end are those of what
-// follows it. The second word is read only where the position does not
-// start a word, and shifted in two steps, so that no shift by 64 is asked
-// for.
+// follows it. Two words are read, the block's and a line's own marks
+// having one to spare after the last that a line reaches, and the second
+// is shifted in two steps, so that no shift by 64 is asked for.
 inline uint64_t MarksAt(const uint64_t* words, const MarkedLine& line, size_t position) {
   const uint64_t* at = words + (line.start + position) / 64;
   const unsigned bit = (line.start + position) % 64;
-  return at[0] >> bit | (at[bit != 0] << 1) << (63 - bit);
+  return at[0] >> bit | (at[1] << 1) << (63 - bit);
 }
 
 // The marks of `line` as MarkLinePlain makes them of its text (at most 255

@@ -361,7 +361,7 @@ void WriteText(TextFile& file, std::string_view text, int16_t width) {
   const size_t size = text.size();
   if (width <= 0 && !file.muted && file.mode == FileMode::Writing &&
       size <= static_cast<size_t>(file.collected - file.count)) {
-    if (size > 0) std::memcpy(file.buffer + file.count, text.data(), size);
+    CopyText(reinterpret_cast<char*>(file.buffer + file.count), text);
     file.count += static_cast<int>(size);
     return;
   }
@@ -379,19 +379,4 @@ void WriteLineEnd(TextFile& file) {
   PutBytes(file, lineEnd, 2);
 }
 
-char* LendOutputRoom(TextFile& file, char* spare, size_t size) {
-  // Room is lent only where the bytes would have gone anyway, so the file
-  // is written out at the same places as by WriteText.
-  if (file.mode != FileMode::Writing || size > static_cast<size_t>(file.collected - file.count)) {
-    return spare;
-  }
-  return reinterpret_cast<char*>(file.buffer + file.count);
-}
 
-void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
-  if (room == reinterpret_cast<const char*>(file.buffer + file.count)) {
-    file.count += static_cast<int>(used);
-  } else {
-    PutBytes(file, room, static_cast<int>(used));
-  }
-}

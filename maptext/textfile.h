@@ -146,10 +146,23 @@ void WriteLineEnd(TextFile& file);
 // Room for `size` bytes of output to `file`: right after what its buffer
 // holds when it has that much left, so that a line can be built where it
 // is written out from; otherwise `spare`, which must hold `size` bytes.
-char* LendOutputRoom(TextFile& file, char* spare, size_t size);
+inline char* LendOutputRoom(TextFile& file, char* spare, size_t size) {
+  // Room is lent only where the bytes would have gone anyway, so the file
+  // is written out at the same places as by WriteText.
+  if (file.mode != FileMode::Writing || size > static_cast<size_t>(file.collected - file.count)) {
+    return spare;
+  }
+  return reinterpret_cast<char*>(file.buffer + file.count);
+}
 
 // Puts the first `used` bytes of `room`, which LendOutputRoom gave, into
 // the output of `file`, the same as WriteText would. Further room follows
 // right after them. Nothing else may be written to `file` between the two
 // calls. A failed write does not come back.
-void CommitOutputRoom(TextFile& file, const char* room, size_t used);
+inline void CommitOutputRoom(TextFile& file, const char* room, size_t used) {
+  if (room == reinterpret_cast<const char*>(file.buffer + file.count)) {
+    file.count += static_cast<int>(used);
+  } else {
+    WriteText(file, {room, used});
+  }
+}
