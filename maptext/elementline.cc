@@ -168,9 +168,11 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
 // When the first `count` separators of a line are all single TABs (none at
 // the start, none right after another, no LF) within the line, the
 // positions of those from number `first` on (counted from 0), in `room`;
-// nothing otherwise.
+// nothing otherwise. `known` is then how many of the line's separators
+// from number `first` on are in `room`: the rest of the words read, the
+// next separators among them.
 [[gnu::always_inline]] inline uint8_t* PlainTabs(const MarkedLine& line, int first, int count,
-                                                 SeparatorRoom& room) {
+                                                 SeparatorRoom& room, size_t& known) {
   const size_t size = line.text.size();
   uint8_t* found = room;
   const uint8_t* const wanted = room + count;
@@ -196,6 +198,7 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
     }
     // Only the characters up to the last one wanted count.
     const unsigned last = wanted[-1] - static_cast<unsigned>(word) * 64;
+    known = static_cast<size_t>(found - room - first);
     return (bad & ((uint64_t{2} << last) - 1)) == 0 ? room + first : nullptr;
   }
   return nullptr;
@@ -269,15 +272,19 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   const std::string_view line = marked.text;
   SeparatorRoom room;
-  const uint8_t* const tabs = PlainTabs(marked, 0, kElementCodes + 1, room);
+  size_t known = 0;
+  const uint8_t* const tabs = PlainTabs(marked, 0, kElementCodes + 1, room, known);
   if (tabs == nullptr || !ShortDigitFields(marked, tabs[0] + 1u, tabs[kElementCodes])) {
     return false;
   }
   codes.key = line.substr(0, tabs[0]);
   ShortNumbers(line, tabs, kElementCodes, codes.codes);
-  // Field 18, mostly right after the TAB, as NextField finds it.
+  // Field 18, mostly right after the TAB, as NextField finds it: up to the
+  // next separator, which the walk has mostly put down already.
   const size_t after = tabs[kElementCodes] + 1u;
-  if (FieldAt(marked, after)) [[likely]] {
+  if (known > kElementCodes + 1u && tabs[kElementCodes + 1] > after) [[likely]] {
+    codes.firstElevation = line.substr(after, tabs[kElementCodes + 1] - after);
+  } else if (FieldAt(marked, after)) {
     codes.firstElevation = line.substr(after, FieldEnd(marked, after) - after);
   } else {
     size_t position = after;
@@ -296,7 +303,8 @@ bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* 
   // The separators before the elevations: the first of them ends the
   // leading fields.
   SeparatorRoom room;
-  uint8_t* const tabs = PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, room);
+  size_t known = 0;
+  uint8_t* const tabs = PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, room, known);
   if (tabs == nullptr) return false;
   // The last field: right after the last TAB, up to the next separator.
   const size_t lastStart = tabs[count - 1] + 1u;
