@@ -153,6 +153,21 @@ int64_t LinesCounted() { return linesCounted; }
 
 namespace {
 
+// One step goes out in one piece: five backspaces, then the number
+// right-aligned in five columns (written in full when wider). Once in ten
+// lines, so kept out of the way of the others.
+[[gnu::noinline]] void ShowWholeStep(int16_t lineNumber) {
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(lineNumber, digits);
+  int size = 0;
+  for (int i = 0; i < kProgressWidth; ++i) lastStep.chars[size++] = kBackspace;
+  for (int i = length; i < kProgressWidth; ++i) lastStep.chars[size++] = kBlank;
+  std::memcpy(lastStep.chars + size, digits, static_cast<size_t>(length));
+  lastStep.size = size + length;
+  lastStep.number = lineNumber;
+  WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
+}
+
 void ShowLineProgress(int16_t lineNumber) {
   // A pass shows the number after the last one nearly always: when only
   // the last digit changes, the step shown last is changed in place. From
@@ -167,22 +182,13 @@ void ShowLineProgress(int16_t lineNumber) {
       return;
     }
   }
-  // One step goes out in one piece: five backspaces, then the number
-  // right-aligned in five columns (written in full when wider).
-  char digits[kMaxIntegerText];
-  const int length = FormatInteger(lineNumber, digits);
-  int size = 0;
-  for (int i = 0; i < kProgressWidth; ++i) lastStep.chars[size++] = kBackspace;
-  for (int i = length; i < kProgressWidth; ++i) lastStep.chars[size++] = kBlank;
-  std::memcpy(lastStep.chars + size, digits, static_cast<size_t>(length));
-  lastStep.size = size + length;
-  lastStep.number = lineNumber;
-  WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
+  ShowWholeStep(lineNumber);
 }
 
 // The counter on the error stream: the label and the number of lines, in
-// full, in place of the step before.
-void ShowStepOnErrorStream() {
+// full, in place of the step before. Rare, so kept out of the way of
+// CountLine, which every line passes.
+[[gnu::noinline]] void ShowStepOnErrorStream() {
   char digits[kMaxIntegerText];
   std::string step(counterLabel);
   step.append(digits, static_cast<size_t>(FormatInteger(static_cast<int32_t>(linesCounted), digits)));
