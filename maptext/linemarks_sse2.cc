@@ -13,9 +13,12 @@ namespace {
 
 // Puts the 16 marks of piece `piece` into `words`: x86-64 keeps the low
 // byte of a word first, so the piece's 16 bits are its 16-bit part there.
-inline void PutPiece(uint64_t (&words)[4], int piece, uint32_t bits) {
+inline void PutPieceAt(uint64_t* words, size_t piece, uint32_t bits) {
   const uint16_t part = static_cast<uint16_t>(bits);
   std::memcpy(reinterpret_cast<char*>(words) + 2 * piece, &part, sizeof part);
+}
+inline void PutPiece(uint64_t (&words)[4], int piece, uint32_t bits) {
+  PutPieceAt(words, static_cast<size_t>(piece), bits);
 }
 
 // Which of the 16 characters of `block` are decimal digits: a digit less
@@ -25,15 +28,6 @@ inline __m128i Digits(__m128i block) {
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
   const __m128i ten = _mm_set1_epi8(static_cast<char>(10 - 0x80));
   return _mm_cmplt_epi8(_mm_add_epi8(block, shift), ten);
-}
-
-// The 64 marks of four pieces of 16 characters, as one word.
-inline uint64_t WordOf(__m128i first, __m128i second, __m128i third, __m128i fourth) {
-  const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(first)) |
-                       static_cast<uint32_t>(_mm_movemask_epi8(second)) << 16;
-  const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(third)) |
-                        static_cast<uint32_t>(_mm_movemask_epi8(fourth)) << 16;
-  return uint64_t{high} << 32 | low;
 }
 
 }  // namespace
@@ -76,41 +70,34 @@ void MarkLineFast(std::string_view line, LineMarks& marks) {
 }
 
 void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks) {
-  alignas(16) unsigned char tail[64];
-  const size_t words = (size + 63) / 64;
-  for (size_t word = 0; word < words; ++word) {
-    const unsigned char* from = text + word * 64;
-    if (size - word * 64 < 64) {
-      // Zero bytes are none of the marked characters.
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, from, size - word * 64);
-      from = tail;
-    }
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    __m128i pieces[4];
-    __m128i lineFeeds[4];
-    __m128i separators[4];
-    __m128i carriageReturns[4];
-    __m128i digits[4];
-    for (int piece = 0; piece < 4; ++piece) {
-      pieces[piece] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * piece));
-      lineFeeds[piece] = _mm_cmpeq_epi8(pieces[piece], lf);
-      separators[piece] = _mm_or_si128(_mm_cmpeq_epi8(pieces[piece], tab), lineFeeds[piece]);
-      carriageReturns[piece] = _mm_cmpeq_epi8(pieces[piece], cr);
-      digits[piece] = Digits(pieces[piece]);
-    }
-    marks.separators[word] = WordOf(separators[0], separators[1], separators[2], separators[3]);
-    marks.lineFeeds[word] = WordOf(lineFeeds[0], lineFeeds[1], lineFeeds[2], lineFeeds[3]);
-    marks.carriageReturns[word] =
-        WordOf(carriageReturns[0], carriageReturns[1], carriageReturns[2], carriageReturns[3]);
-    marks.digits[word] = WordOf(digits[0], digits[1], digits[2], digits[3]);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  // The marks of piece `piece`, 16 bits in each kind, in their place.
+  const auto markPiece = [&](const unsigned char* from, size_t piece) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
+    const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, tab), lineFeeds);
+    PutPieceAt(marks.separators, piece, static_cast<uint32_t>(_mm_movemask_epi8(separators)));
+    PutPieceAt(marks.lineFeeds, piece, static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds)));
+    PutPieceAt(marks.carriageReturns, piece, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr))));
+    PutPieceAt(marks.digits, piece, static_cast<uint32_t>(_mm_movemask_epi8(Digits(block))));
+  };
+  const size_t whole = size / 16;
+  for (size_t piece = 0; piece < whole; ++piece) markPiece(text + 16 * piece, piece);
+  size_t pieces = whole;
+  if (size % 16 != 0) {
+    // Zero bytes are none of the marked characters.
+    alignas(16) unsigned char tail[16] = {};
+    std::memcpy(tail, text + 16 * whole, size % 16);
+    markPiece(tail, pieces++);
   }
-  for (size_t word = words; word < words + 6; ++word) {
-    marks.separators[word] = 0;
-    marks.lineFeeds[word] = 0;
-    marks.carriageReturns[word] = 0;
-    marks.digits[word] = 0;
+  // The rest of the last word, and the words after it.
+  const size_t end = ((pieces + 3) / 4 + 6) * 4;
+  for (size_t piece = pieces; piece < end; ++piece) {
+    PutPieceAt(marks.separators, piece, 0);
+    PutPieceAt(marks.lineFeeds, piece, 0);
+    PutPieceAt(marks.carriageReturns, piece, 0);
+    PutPieceAt(marks.digits, piece, 0);
   }
 }
