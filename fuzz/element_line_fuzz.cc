@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/walk_check.h"
 #include "elevation/scan.h"
 #include "maptext/elementline.h"
 #include "maptext/linemarks.h"
@@ -47,55 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::memcmp(fastBlock.digits, plainBlock.digits, words * 8) == 0);
     MarkedLine inBlock;
     inBlock.TakeFromBlock({reinterpret_cast<const char*>(block.data()) + start, size}, fastBlock, start);
-    ElementCodes fromBlock;
-    ElementCodes alone;
-    TakeElementCodes(inBlock, fromBlock);
-    TakeElementCodesPlain(inBlock.text, alone);
-    FUZZ_CHECK(std::memcmp(fromBlock.codes, alone.codes, sizeof alone.codes) == 0 &&
-               fromBlock.key.data() == alone.key.data() && fromBlock.key.size() == alone.key.size() &&
-               fromBlock.firstElevation.data() == alone.firstElevation.data() &&
-               fromBlock.firstElevation.size() == alone.firstElevation.size());
-    for (const MapFormat format : {MapFormat::Cc2, MapFormat::Cc3}) {
-      Elevations fromBlockElevations;
-      Elevations aloneElevations;
-      char fromBlockLeading[kMaxLeadingFields + 64];
-      char aloneLeading[kMaxLeadingFields + 64];
-      const size_t leadingSize = TakeElevations(inBlock, format, fromBlockElevations, fromBlockLeading);
-      FUZZ_CHECK(leadingSize == TakeElevationsPlain(inBlock.text, format, aloneElevations, aloneLeading) &&
-                 std::memcmp(fromBlockLeading, aloneLeading, leadingSize) == 0 &&
-                 fromBlockElevations.counting == aloneElevations.counting);
-      for (int k = 0; k < aloneElevations.count; ++k) {
-        FUZZ_CHECK((aloneElevations.counting >> k & 1u) == 0 ||
-                   fromBlockElevations.values[k] == aloneElevations.values[k]);
-      }
-    }
+    CheckWalkAgrees(inBlock);
   }
   const MarkedLine marked(line);
-  ElementCodes fast;
-  ElementCodes plain;
-  TakeElementCodes(marked, fast);
-  TakeElementCodesPlain(line, plain);
-  FUZZ_CHECK(fast.key.data() == plain.key.data() && fast.key.size() == plain.key.size());
-  FUZZ_CHECK(std::memcmp(fast.codes, plain.codes, sizeof fast.codes) == 0);
-  FUZZ_CHECK(fast.firstElevation.data() == plain.firstElevation.data() &&
-             fast.firstElevation.size() == plain.firstElevation.size());
+  CheckWalkAgrees(marked);
   for (const MapFormat format : {MapFormat::Cc2, MapFormat::Cc3, MapFormat::OldEditorCc2}) {
-    Elevations fastElevations;
     Elevations plainElevations;
-    char fastLeading[kMaxLeadingFields + 64];
-    char plainLeading[kMaxLeadingFields + 64];
-    const size_t fastSize = TakeElevations(marked, format, fastElevations, fastLeading);
-    const size_t plainSize = TakeElevationsPlain(line, format, plainElevations, plainLeading);
-    FUZZ_CHECK(fastSize == plainSize && std::memcmp(fastLeading, plainLeading, fastSize) == 0);
-    FUZZ_CHECK(fastElevations.count == plainElevations.count);
-    FUZZ_CHECK(fastElevations.counting == plainElevations.counting);
-    for (int k = 0; k < plainElevations.count; ++k) {
-      if ((plainElevations.counting >> k & 1u) != 0) {
-        FUZZ_CHECK(fastElevations.values[k] == plainElevations.values[k]);
-      }
-    }
-    Elevations alone;
-    FUZZ_CHECK(TakeElevations(marked, format, alone) == 0 && alone.counting == plainElevations.counting);
+    TakeElevationsPlain(line, format, plainElevations);
     // The scan's widening, from every kind of range before: value by value.
     for (const ElevationRange before : {ElevationRange{-1, -1}, ElevationRange{3, 7}, ElevationRange{-4, 9}}) {
       ElevationRange scanned = before;

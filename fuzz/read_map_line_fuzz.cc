@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_program.h"
-#include "maptext/elementline.h"
+#include "fuzz/walk_check.h"
 #include "maptext/maplines.h"
 
 namespace {
@@ -78,22 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MarksOfLine(marked, marks);
     MarkLinePlain(marked.text, alone);
     FUZZ_CHECK(std::memcmp(&marks, &alone, sizeof marks) == 0);
-    ElementCodes codes;
-    ElementCodes plain;
-    TakeElementCodes(marked, codes);
-    TakeElementCodesPlain(marked.text, plain);
-    FUZZ_CHECK(std::memcmp(codes.codes, plain.codes, sizeof codes.codes) == 0 && codes.key == plain.key &&
-               codes.firstElevation == plain.firstElevation);
-    Elevations elevations;
-    Elevations plainElevations;
-    char leading[kMaxLeadingFields + 64];
-    char plainLeading[kMaxLeadingFields + 64];
-    const size_t size = TakeElevations(marked, format, elevations, leading);
-    FUZZ_CHECK(size == TakeElevationsPlain(marked.text, format, plainElevations, plainLeading) &&
-               std::memcmp(leading, plainLeading, size) == 0 && elevations.counting == plainElevations.counting);
-    for (int k = 0; k < plainElevations.count; ++k) {
-      FUZZ_CHECK((plainElevations.counting >> k & 1u) == 0 || elevations.values[k] == plainElevations.values[k]);
-    }
+    CheckWalkAgrees(marked);
     ++count;
   }
   FUZZ_CHECK(count == expected.size());

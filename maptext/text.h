@@ -25,6 +25,18 @@ struct ShortText {
   char chars[kMaxTextLength];
 };
 
+// Copies the `size` bytes at `from` (at least one Piece, at most two) to
+// `out` as two pieces that overlap: the first and the last.
+template <typename Piece>
+inline void CopyTwoPieces(char* out, const char* from, size_t size) {
+  Piece first;
+  Piece last;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(&last, from + size - sizeof last, sizeof last);
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + size - sizeof last, &last, sizeof last);
+}
+
 // Copies `text` to `out`. A text of up to 16 characters, as a field mostly
 // is, is copied as two overlapping pieces, without a call of the library.
 inline void CopyText(char* out, std::string_view text) {
@@ -33,19 +45,9 @@ inline void CopyText(char* out, std::string_view text) {
   if (size > 16) {
     std::memcpy(out, from, size);
   } else if (size >= 8) {
-    uint64_t first;
-    uint64_t last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + size - 8, 8);
-    std::memcpy(out, &first, 8);
-    std::memcpy(out + size - 8, &last, 8);
+    CopyTwoPieces<uint64_t>(out, from, size);
   } else if (size >= 4) {
-    uint32_t first;
-    uint32_t last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + size - 4, 4);
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + size - 4, &last, 4);
+    CopyTwoPieces<uint32_t>(out, from, size);
   } else if (size > 0) {
     out[0] = from[0];
     out[size / 2] = from[size / 2];
