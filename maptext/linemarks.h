@@ -119,19 +119,6 @@ inline size_t LowestMarked(uint64_t bits) {
 #endif
 }
 
-// The first position from `from` up to `to` marked in `words`, or `to`
-// when there is none.
-inline size_t NextMarked(const uint64_t* words, size_t from, size_t to) {
-  size_t word = from / 64;
-  uint64_t marked = words[word] & (~uint64_t{0} << (from % 64));
-  while (marked == 0) {
-    if (++word * 64 >= to) return to;
-    marked = words[word];
-  }
-  const size_t at = word * 64 + LowestMarked(marked);
-  return at < to ? at : to;
-}
-
 // The first position from `from` up to `to` marked in `some` or in
 // `others`, or `to` when there is none.
 inline size_t NextMarkedOfEither(const uint64_t* some, const uint64_t* others, size_t from, size_t to) {

@@ -89,15 +89,19 @@ TEST(BlockMarks, ALinesMarksFromItsBlockAreItsOwn) {
   EXPECT_EQ(0, std::memcmp(&alone, &fromBlock, sizeof alone));
 }
 
-TEST(BlockMarks, TheNextMarkIsFoundUpToTheLimitOnly) {
-  const std::string block = std::string(130, 'x') + "\r" + std::string(70, 'x') + "\r";
+TEST(BlockMarks, TheNextMarkOfEitherKindIsFoundUpToTheLimitOnly) {
+  const std::string block = std::string(130, 'x') + "\r" + std::string(70, 'x') + "\n" + std::string(3, 'x') + "\r";
   const auto marks = MarksOf(block, true);
-  EXPECT_EQ(130u, NextMarked(marks->carriageReturns, 0, block.size()));
-  EXPECT_EQ(130u, NextMarked(marks->carriageReturns, 130, block.size()));
-  EXPECT_EQ(201u, NextMarked(marks->carriageReturns, 131, block.size()));
-  EXPECT_EQ(120u, NextMarked(marks->carriageReturns, 5, 120));
-  EXPECT_EQ(130u, NextMarked(marks->carriageReturns, 5, 130));
-  EXPECT_EQ(block.size(), NextMarked(marks->separators, 0, block.size()));
+  const auto next = [&](size_t from, size_t to) {
+    return NextMarkedOfEither(marks->carriageReturns, marks->lineFeeds, from, to);
+  };
+  EXPECT_EQ(130u, next(0, block.size()));
+  EXPECT_EQ(130u, next(130, block.size()));
+  EXPECT_EQ(201u, next(131, block.size()));
+  EXPECT_EQ(205u, next(202, block.size()));
+  EXPECT_EQ(120u, next(5, 120));
+  EXPECT_EQ(130u, next(5, 130));
+  EXPECT_EQ(block.size(), NextMarkedOfEither(marks->digits, marks->digits, 0, block.size()));
 }
 
 }  // namespace
