@@ -1,8 +1,7 @@
 // The element line taken apart. The walk takes the line's separators and
-// digits from its marks (linemarks.h), made where the line was read, then
-// finds each field's bounds from
-// the marks, with no field waiting for the one before it, and reads a
-// number of a few digits from one word.
+// digits from its marks (linemarks.h), made where the line was read, finds
+// each field's bounds from them, with no field waiting for the one before
+// it, and reads a number of a few digits from one word.
 #include "maptext/elementline.h"
 
 #include <bit>
