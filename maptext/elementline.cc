@@ -82,9 +82,7 @@ inline int16_t FieldValue(std::string_view line, const LineMarks& marks, int sta
 // Whether any of the first `count` positions is marked in `marks`.
 inline bool AnyMarked(const uint64_t (&marks)[4], size_t count) {
   for (size_t word = 0; word * 64 < count; ++word) {
-    const size_t left = count - word * 64;
-    const uint64_t kept = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
-    if ((marks[word] & kept) != 0) return true;
+    if ((marks[word] & LowBits(count - word * 64)) != 0) return true;
   }
   return false;
 }
@@ -131,13 +129,6 @@ inline void CopyShort(char* out, const char* from, size_t size) {
 // The fast path, for the lines that nearly every map holds: fields after
 // single TABs from the line's start on, and numbers of one to four digits.
 
-// The bits of word `word` of a line's marks that stand for its own
-// characters, of a line of `size` characters.
-inline uint64_t OwnBits(size_t word, size_t size) {
-  const size_t left = size - word * 64;
-  return left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
-}
-
 // Room for the positions of a line's separators: one for each character,
 // and eight more, which the expansion below writes past the last.
 using SeparatorRoom = uint8_t[kMaxTextLength + 1 + 8];
@@ -165,13 +156,10 @@ constexpr BytePositions MakeBytePositions() {
 constexpr BytePositions kBytePositions = MakeBytePositions();
 
 // When the first `count` separators of a line are all single TABs (none at
-// the start, none right after another, no LF) within the line, the
-// positions of those from number `first` on (counted from 0), in `room`;
-// nothing otherwise. `known` is then how many of the line's separators
-// from number `first` on are in `room`: the rest of the words read, the
-// next separators among them.
-[[gnu::always_inline]] inline uint8_t* PlainTabs(const MarkedLine& line, int first, int count,
-                                                 SeparatorRoom& room, size_t& known) {
+// the start, none right after another, no LF) within the line, their
+// positions in `room`, and those of the rest of the words read after them:
+// gives how many were put down. Gives 0 otherwise.
+[[gnu::always_inline]] inline size_t PlainTabs(const MarkedLine& line, size_t count, SeparatorRoom& room) {
   const size_t size = line.text.size();
   uint8_t* found = room;
   const uint8_t* const wanted = room + count;
@@ -179,7 +167,7 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
   // its start is one right after another.
   uint64_t before = 1;
   for (size_t word = 0; word * 64 < size; ++word) {
-    const uint64_t own = OwnBits(word, size);
+    const uint64_t own = LowBits(size - word * 64);
     const uint64_t separators = MarksAt(line.separators, line, 64 * word) & own;
     const uint64_t bad = (separators & (separators << 1 | before)) | (MarksAt(line.lineFeeds, line, 64 * word) & own);
     before = separators >> 63;
@@ -192,15 +180,14 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
     }
     if (found < wanted) {
       // Every separator of this word comes before the last one wanted.
-      if (bad != 0) return nullptr;
+      if (bad != 0) return 0;
       continue;
     }
     // Only the characters up to the last one wanted count.
     const unsigned last = wanted[-1] - static_cast<unsigned>(word) * 64;
-    known = static_cast<size_t>(found - room - first);
-    return (bad & ((uint64_t{2} << last) - 1)) == 0 ? room + first : nullptr;
+    return (bad & ((uint64_t{2} << last) - 1)) == 0 ? static_cast<size_t>(found - room) : 0;
   }
-  return nullptr;
+  return 0;
 }
 
 // Whether every character of the line from `from` up to `to` is a digit or
@@ -209,8 +196,7 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
 // piece 60 on from the one before, so that every five in a row lie in one.
 [[gnu::always_inline]] inline bool ShortDigitFields(const MarkedLine& line, size_t from, size_t to) {
   for (size_t at = from; at < to; at += 60) {
-    const size_t left = to - at;
-    const uint64_t kept = left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+    const uint64_t kept = LowBits(to - at);
     const uint64_t digits = MarksAt(line.digits, line, at) & kept;
     if (~(digits | MarksAt(line.separators, line, at)) & kept) return false;
     if ((digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4) != 0) return false;
@@ -270,18 +256,15 @@ inline bool FieldAt(const MarkedLine& line, size_t at) {
 // The codes of a plain line, or false.
 bool TakeCodesFast(const MarkedLine& marked, ElementCodes& codes) {
   const std::string_view line = marked.text;
-  SeparatorRoom room;
-  size_t known = 0;
-  const uint8_t* const tabs = PlainTabs(marked, 0, kElementCodes + 1, room, known);
-  if (tabs == nullptr || !ShortDigitFields(marked, tabs[0] + 1u, tabs[kElementCodes])) {
-    return false;
-  }
+  SeparatorRoom tabs;
+  const size_t known = PlainTabs(marked, kElementCodes + 1, tabs);
+  if (known == 0 || !ShortDigitFields(marked, tabs[0] + 1u, tabs[kElementCodes])) return false;
   codes.key = line.substr(0, tabs[0]);
   ShortNumbers(line, tabs, kElementCodes, codes.codes);
   // Field 18, mostly right after the TAB, as NextField finds it: up to the
   // next separator, which the walk has mostly put down already.
   const size_t after = tabs[kElementCodes] + 1u;
-  if (known > kElementCodes + 1u && tabs[kElementCodes + 1] > after) [[likely]] {
+  if (known > kElementCodes + 1 && tabs[kElementCodes + 1] > after) [[likely]] {
     codes.firstElevation = line.substr(after, tabs[kElementCodes + 1] - after);
   } else if (FieldAt(marked, after)) {
     codes.firstElevation = line.substr(after, FieldEnd(marked, after) - after);
@@ -299,12 +282,10 @@ template <int count>
 bool TakeElevationsFast(const MarkedLine& marked, Elevations& elevations, char* leading,
                         size_t& leadingSize) {
   const std::string_view line = marked.text;
-  // The separators before the elevations: the first of them ends the
-  // leading fields.
+  // The separators from the one that ends the leading fields on.
   SeparatorRoom room;
-  size_t known = 0;
-  uint8_t* const tabs = PlainTabs(marked, kLastCodeField - 1, kLastCodeField + count - 1, room, known);
-  if (tabs == nullptr) return false;
+  if (PlainTabs(marked, kLastCodeField + count - 1, room) == 0) return false;
+  uint8_t* const tabs = room + kLastCodeField - 1;
   // The last field: right after the last TAB, up to the next separator.
   const size_t lastStart = tabs[count - 1] + 1u;
   if (!FieldAt(marked, lastStart)) return false;

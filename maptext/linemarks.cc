@@ -6,6 +6,20 @@
 
 #include "maptext/text.h"
 
+namespace {
+
+// The rule of the marks: which kinds character `c` is of.
+struct Kinds {
+  bool separator;  // TAB or LF
+  bool lineFeed;
+  bool carriageReturn;
+  bool digit;
+};
+
+inline Kinds KindsOf(char c) { return {c == kTab || c == kLf, c == kLf, c == kCr, c >= '0' && c <= '9'}; }
+
+}  // namespace
+
 void SeparateFromEnd(LineMarks& marks, size_t size) {
   for (size_t word = 0; word < 4; ++word) {
     const size_t first = word * 64;
@@ -21,11 +35,11 @@ void MarkLinePlain(std::string_view line, LineMarks& marks) {
   marks = {};
   const size_t size = line.size() < 256 ? line.size() : 256;
   for (size_t at = 0; at < size; ++at) {
-    const char c = line[at];
+    const Kinds kinds = KindsOf(line[at]);
     const uint64_t bit = uint64_t{1} << (at % 64);
-    if (c == kTab || c == kLf) marks.separators[at / 64] |= bit;
-    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
-    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
+    if (kinds.separator) marks.separators[at / 64] |= bit;
+    if (kinds.lineFeed) marks.lineFeeds[at / 64] |= bit;
+    if (kinds.digit) marks.digits[at / 64] |= bit;
   }
   SeparateFromEnd(marks, size);
 }
@@ -57,12 +71,12 @@ void MarkBlockPlain(const unsigned char* text, size_t size, BlockMarks& marks) {
   std::memset(marks.carriageReturns, 0, words * sizeof(uint64_t));
   std::memset(marks.digits, 0, words * sizeof(uint64_t));
   for (size_t at = 0; at < size; ++at) {
-    const char c = static_cast<char>(text[at]);
+    const Kinds kinds = KindsOf(static_cast<char>(text[at]));
     const uint64_t bit = uint64_t{1} << (at % 64);
-    if (c == kTab || c == kLf) marks.separators[at / 64] |= bit;
-    if (c == kLf) marks.lineFeeds[at / 64] |= bit;
-    if (c == kCr) marks.carriageReturns[at / 64] |= bit;
-    if (c >= '0' && c <= '9') marks.digits[at / 64] |= bit;
+    if (kinds.separator) marks.separators[at / 64] |= bit;
+    if (kinds.lineFeed) marks.lineFeeds[at / 64] |= bit;
+    if (kinds.carriageReturn) marks.carriageReturns[at / 64] |= bit;
+    if (kinds.digit) marks.digits[at / 64] |= bit;
   }
 }
 
@@ -77,7 +91,7 @@ void MarksOfLine(const MarkedLine& line, LineMarks& marks) {
       continue;
     }
     // Past the line's end only the separators are marked.
-    const uint64_t kept = size - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (size - at)) - 1;
+    const uint64_t kept = LowBits(size - at);
     marks.separators[word] = (MarksAt(line.separators, line, 64 * word) & kept) | ~kept;
     marks.lineFeeds[word] = MarksAt(line.lineFeeds, line, 64 * word) & kept;
     marks.digits[word] = MarksAt(line.digits, line, 64 * word) & kept;

@@ -109,6 +109,9 @@ inline uint64_t MarksAt(const uint64_t* words, const MarkedLine& line, size_t po
 // characters), from its window.
 void MarksOfLine(const MarkedLine& line, LineMarks& marks);
 
+// The bits of a word below bit `count`: all of them from 64 on.
+inline uint64_t LowBits(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+
 // The position of the lowest marked bit of `bits`, which are not all zero:
 // one instruction, without the test of zero that std::countr_zero adds.
 inline size_t LowestMarked(uint64_t bits) {

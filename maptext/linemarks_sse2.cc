@@ -2,7 +2,7 @@
 // characters compared at once. A line is never read past its end: its
 // last sixteen characters are read as one piece, overlapping the piece
 // before, and a line shorter than that is copied first. A block is marked
-// 64 characters at a time, its last few from a copy.
+// the same way, its last few characters from a copy.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -16,9 +16,6 @@ namespace {
 inline void PutPieceAt(uint64_t* words, size_t piece, uint32_t bits) {
   const uint16_t part = static_cast<uint16_t>(bits);
   std::memcpy(reinterpret_cast<char*>(words) + 2 * piece, &part, sizeof part);
-}
-inline void PutPiece(uint64_t (&words)[4], int piece, uint32_t bits) {
-  PutPieceAt(words, static_cast<size_t>(piece), bits);
 }
 
 // Which of the 16 characters of `block` are decimal digits: a digit less
@@ -55,14 +52,14 @@ void MarkLineFast(std::string_view line, LineMarks& marks) {
     const __m128i lineFeeds = _mm_cmpeq_epi8(block, lf);
     const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(block, tab), lineFeeds);
     const __m128i digits = Digits(block);
-    PutPiece(marks.separators, piece, static_cast<uint32_t>(_mm_movemask_epi8(separators)) >> shift);
-    PutPiece(marks.lineFeeds, piece, static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds)) >> shift);
-    PutPiece(marks.digits, piece, static_cast<uint32_t>(_mm_movemask_epi8(digits)) >> shift);
+    PutPieceAt(marks.separators, static_cast<size_t>(piece), static_cast<uint32_t>(_mm_movemask_epi8(separators)) >> shift);
+    PutPieceAt(marks.lineFeeds, static_cast<size_t>(piece), static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds)) >> shift);
+    PutPieceAt(marks.digits, static_cast<size_t>(piece), static_cast<uint32_t>(_mm_movemask_epi8(digits)) >> shift);
   }
   for (int piece = pieces; piece < 16; ++piece) {
-    PutPiece(marks.separators, piece, 0);
-    PutPiece(marks.lineFeeds, piece, 0);
-    PutPiece(marks.digits, piece, 0);
+    PutPieceAt(marks.separators, piece, 0);
+    PutPieceAt(marks.lineFeeds, piece, 0);
+    PutPieceAt(marks.digits, piece, 0);
   }
   // Past the end nothing is an LF or a digit; in a line shorter than 16
   // the copy's zero bytes are neither either.

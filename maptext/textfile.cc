@@ -338,9 +338,7 @@ std::string_view PendingText(TextFile& file) { return PendingMarkedText(file).te
 MarkedText RefillAndPend(TextFile& file) {
   TextFile& source = Source(file);
   if (!Refill(source)) return {{}, &source.marks, 0};
-  return {{reinterpret_cast<const char*>(source.buffer + source.position),
-           static_cast<size_t>(source.textEnd - source.position)},
-          &source.marks, static_cast<size_t>(source.position)};
+  return PendingIn(source);
 }
 
 FileIdentity ConsoleOutputIdentity() { return platform::IdentityOf(consoleOutput.handle); }
@@ -365,8 +363,8 @@ void WriteText(TextFile& file, std::string_view text, int16_t width) {
     file.count += static_cast<int>(size);
     return;
   }
-  PutBlanks(file, width, static_cast<int>(text.size()));
-  PutBytes(file, text.data(), static_cast<int>(text.size()));
+  PutBlanks(file, width, static_cast<int>(size));
+  PutBytes(file, text.data(), static_cast<int>(size));
 }
 
 void WriteChar(TextFile& file, char c, int16_t width) {
@@ -378,5 +376,3 @@ void WriteLineEnd(TextFile& file) {
   const char lineEnd[] = {kCr, kLf};
   PutBytes(file, lineEnd, 2);
 }
-
-

@@ -109,12 +109,16 @@ struct MarkedText {
   const BlockMarks* marks;
   size_t start;
 };
+
+// What the buffer of `source` holds from its position on, as MarkedText.
+inline MarkedText PendingIn(const TextFile& source) {
+  return {{reinterpret_cast<const char*>(source.buffer + source.position),
+           static_cast<size_t>(source.textEnd - source.position)},
+          &source.marks, static_cast<size_t>(source.position)};
+}
+
 inline MarkedText PendingMarkedText(TextFile& file) {
-  if (ReadsOwnBuffer(file)) [[likely]] {
-    return {{reinterpret_cast<const char*>(file.buffer + file.position),
-             static_cast<size_t>(file.textEnd - file.position)},
-            &file.marks, static_cast<size_t>(file.position)};
-  }
+  if (ReadsOwnBuffer(file)) [[likely]] return PendingIn(file);
   return RefillAndPend(file);
 }
 
