@@ -61,7 +61,8 @@ Cause OutputCause(Output& output, int error, FailureSite site, Explanation& why)
   return Cause::LinkToMissingFolder;
 }
 
-[[noreturn]] void EndOnInterrupt() {
+// Rare, so kept out of CheckInterrupt, which every line passes.
+[[noreturn, gnu::noinline, gnu::cold]] void EndOnInterrupt() {
   // A console output that no longer drains must not hold up the end: what
   // it takes at once is shown, the rest dropped.
   for (int written = 1; consoleOutput.count > 0 && written > 0;) {

@@ -353,18 +353,28 @@ void WriteReport(std::string_view text) {
   WriteOut(consoleOutput);
 }
 
+namespace {
+
+// WriteText's general way, kept apart so that its quick way saves and
+// guards nothing on the stack.
+[[gnu::noinline]] void PutPaddedText(TextFile& file, std::string_view text, int16_t width) {
+  PutBlanks(file, width, static_cast<int>(text.size()));
+  PutBytes(file, text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
 void WriteText(TextFile& file, std::string_view text, int16_t width) {
   // A text without blanks before it that the buffer has room for, as most
   // are (a step of the line counter, a field), goes straight in.
   const size_t size = text.size();
   if (width <= 0 && !file.muted && file.mode == FileMode::Writing &&
-      size <= static_cast<size_t>(file.collected - file.count)) {
+      size <= static_cast<size_t>(file.collected - file.count)) [[likely]] {
     CopyText(reinterpret_cast<char*>(file.buffer + file.count), text);
     file.count += static_cast<int>(size);
     return;
   }
-  PutBlanks(file, width, static_cast<int>(size));
-  PutBytes(file, text.data(), static_cast<int>(size));
+  PutPaddedText(file, text, width);
 }
 
 void WriteChar(TextFile& file, char c, int16_t width) {
