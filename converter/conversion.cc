@@ -2,6 +2,7 @@
 // section-start search, the element lines and the tail.
 #include "converter/conversion.h"
 
+#include <bit>
 #include <cstring>
 
 #include "converter/table.h"
@@ -29,13 +30,22 @@ CodeText TextOfCode(int16_t cc2Value) {
 
 const CodeText kWreckText = TextOfCode(kWreckCode);
 
-// The text of `code` translated before; nothing for a code met the first
-// time or lying outside the table.
-inline const CodeText* TranslatedBefore(const CodeTexts& texts, int16_t code) {
-  const bool seenBefore =
-      static_cast<uint16_t>(code) < kTableSlots && texts.texts[code].chars[0] != 0;
-  return seenBefore ? &texts.texts[code] : nullptr;
+// The text of `code` translated before, as the word its eight characters
+// make in memory; zero, not even its TAB, for a code met the first time or
+// lying outside the table.
+inline uint64_t TextBefore(const CodeTexts& texts, int16_t code) {
+  uint64_t word = 0;
+  if (static_cast<uint16_t>(code) < kTableSlots) std::memcpy(&word, texts.texts[code].chars, sizeof word);
+  return word;
 }
+
+// Character `at` of a text read as a word.
+inline unsigned CharOfWord(uint64_t word, int at) {
+  const int shift = std::endian::native == std::endian::little ? 8 * at : 56 - 8 * at;
+  return static_cast<unsigned>(word >> shift) & 0xFFu;
+}
+
+inline bool Translated(uint64_t text) { return CharOfWord(text, 0) != 0; }
 
 // The text of the CC2 code that `translate` gives for `code`, which was not
 // translated before, kept in `texts`; the wreck's text when the code lies
@@ -230,15 +240,16 @@ size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeT
 #pragma GCC unroll 16
 #endif
   for (const int16_t code : element.codes) {
-    const CodeText* translated = TranslatedBefore(texts, code);
+    uint64_t text = TextBefore(texts, code);
     // A wreck is never kept among the texts: only a code met anew can be one.
-    if (translated == nullptr) [[unlikely]] {
-      translated = TranslateNewCode(code, translate, texts);
+    if (!Translated(text)) [[unlikely]] {
+      const CodeText* translated = TranslateNewCode(code, translate, texts);
       if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
+      std::memcpy(&text, translated->chars, sizeof text);
     }
     // The text is copied as one word; only its own characters count.
-    std::memcpy(out, translated->chars, sizeof translated->chars);
-    out += translated->chars[7];
+    std::memcpy(out, &text, sizeof text);
+    out += CharOfWord(text, 7);
   }
   *out++ = kTab;
   CopyText(out, element.firstElevation);
@@ -330,7 +341,7 @@ std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText&
 }
 
 CodeTranslated CodesTranslatedBy(const Conversion& conversion) {
-  return [&conversion](int16_t code) { return TranslatedBefore(conversion.texts, code) != nullptr; };
+  return [&conversion](int16_t code) { return Translated(TextBefore(conversion.texts, code)); };
 }
 
 int CountCodesOfMaps(std::span<const MapJob> jobs, CodeCounts& counts, std::vector<bool>& done) {
