@@ -63,36 +63,54 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
   }
 }
 
-void ReadMarkedMapLine(TextFile& file, MapFormat format, ShortText& copy, MarkedLine& line) {
-  const MarkedText pending = PendingMarkedText(file);
+namespace {
+
+// Makes `line` the next line of `pending`, the characters `file` has read
+// ahead, in place on its block's marks, and consumes it, where ReadMarkedMapLine
+// can give it so; otherwise false, with nothing consumed.
+inline bool TakeLineInPlace(TextFile& file, const MarkedText& pending, MapFormat format, MarkedLine& line) {
   const size_t start = pending.start;
   const size_t stop = start + pending.text.size();
-  if (stop > start) {
-    const BlockMarks& marks = *pending.marks;
-    const uint64_t* lineEnds = format == MapFormat::Cc2 ? marks.carriageReturns : marks.lineFeeds;
-    const uint64_t* dropped = format == MapFormat::Cc2 ? marks.lineFeeds : marks.carriageReturns;
-    // Past 255 characters and two dropped ones the line is cut: copied.
-    const size_t limit = stop - start > kMaxTextLength + 3 ? start + kMaxTextLength + 3 : stop;
-    // The first line end or dropped character; a dropped one is dropped in
-    // place only right at the line's start or right before its end.
-    size_t first = start;
-    size_t last = NextMarkedOfEither(lineEnds, dropped, first, limit);
-    if (last < limit && IsMarked(dropped, last) && last == first) {
-      first = last + 1;
-      last = NextMarkedOfEither(lineEnds, dropped, first, limit);
-    }
-    size_t end = last;
-    if (last < limit && IsMarked(dropped, last)) end = last + 1 < limit && IsMarked(lineEnds, last + 1) ? last + 1 : limit;
-    // A character must stay read ahead after the line end, so that
-    // AtEndOfText does not read more and overwrite the line.
-    if (end < limit && end + 1 < stop && last - first <= static_cast<size_t>(kMaxTextLength)) {
-      line.TakeFromBlock({pending.text.data() + (first - start), last - first}, marks, first);
-      ConsumeText(file, end + 1 - start);
-      return;
-    }
+  if (stop == start) return false;
+  const BlockMarks& marks = *pending.marks;
+  const uint64_t* lineEnds = format == MapFormat::Cc2 ? marks.carriageReturns : marks.lineFeeds;
+  const uint64_t* dropped = format == MapFormat::Cc2 ? marks.lineFeeds : marks.carriageReturns;
+  // Past 255 characters and two dropped ones the line is cut: copied.
+  const size_t limit = stop - start > kMaxTextLength + 3 ? start + kMaxTextLength + 3 : stop;
+  // The first line end or dropped character; a dropped one is dropped in
+  // place only right at the line's start or right before its end.
+  size_t first = start;
+  size_t last = NextMarkedOfEither(lineEnds, dropped, first, limit);
+  if (last < limit && IsMarked(dropped, last) && last == first) {
+    first = last + 1;
+    last = NextMarkedOfEither(lineEnds, dropped, first, limit);
   }
+  size_t end = last;
+  if (last < limit && IsMarked(dropped, last)) end = last + 1 < limit && IsMarked(lineEnds, last + 1) ? last + 1 : limit;
+  // A character must stay read ahead after the line end, so that
+  // AtEndOfText does not read more and overwrite the line.
+  if (end < limit && end + 1 < stop && last - first <= static_cast<size_t>(kMaxTextLength)) {
+    line.TakeFromBlock({pending.text.data() + (first - start), last - first}, marks, first);
+    ConsumeText(file, end + 1 - start);
+    return true;
+  }
+  return false;
+}
+
+// ReadMarkedMapLine where the buffer must be refilled or the line copied:
+// apart, so that the quick way saves and guards nothing on the stack.
+[[gnu::noinline]] void ReadMarkedMapLineAnyWay(TextFile& file, MapFormat format, ShortText& copy,
+                                               MarkedLine& line) {
+  if (TakeLineInPlace(file, PendingMarkedText(file), format, line)) return;
   ReadMapLine(file, format, copy);
   line.MarkAlone(View(copy));
+}
+
+}  // namespace
+
+void ReadMarkedMapLine(TextFile& file, MapFormat format, ShortText& copy, MarkedLine& line) {
+  if (ReadsOwnBuffer(file) && TakeLineInPlace(file, PendingIn(file), format, line)) [[likely]] return;
+  ReadMarkedMapLineAnyWay(file, format, copy, line);
 }
 
 bool LineEndsFit(MapFormat format, const ShortText& headerLine, TextFile& file) {
