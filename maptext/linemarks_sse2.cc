@@ -81,7 +81,12 @@ void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks) {
     PutPieceAt(marks.digits, piece, static_cast<uint32_t>(_mm_movemask_epi8(Digits(block))));
   };
   const size_t whole = size / 16;
-  for (size_t piece = 0; piece < whole; ++piece) markPiece(text + 16 * piece, piece);
+  // Four pieces a turn, one word of each kind, spend less on the loop.
+  size_t piece = 0;
+  for (; piece + 4 <= whole; piece += 4) {
+    for (size_t i = 0; i < 4; ++i) markPiece(text + 16 * (piece + i), piece + i);
+  }
+  for (; piece < whole; ++piece) markPiece(text + 16 * piece, piece);
   size_t pieces = whole;
   if (size % 16 != 0) {
     // Zero bytes are none of the marked characters.
