@@ -149,6 +149,19 @@ void NoteWreck(WreckTally& wreckTally, int16_t code) {
   wreckTally.counts[wreckTally.shown++] = 1;
 }
 
+// A console line for each code of a converted line that became a wreck,
+// and the codes noted. Rare, so kept out of the way of the lines.
+[[gnu::noinline]] void ReportWrecks(Conversion& conversion, const LineWrecks& wrecks) {
+  for (int i = 0; i < wrecks.count; ++i) {
+    WriteText(consoleOutput, "invalid input data: ");
+    WriteInteger(consoleOutput, wrecks.codes[i]);
+    WriteText(consoleOutput, " translated to ");
+    WriteInteger(consoleOutput, kWreckCode);
+    WriteConsoleLine(" = wreck");
+    NoteWreck(conversion.wrecks, wrecks.codes[i]);
+  }
+}
+
 // Counts the 16 codes of the element line `line` in `counts`.
 void CountElementCodes(const MarkedLine& line, CodeCounts& counts) {
   ElementCodes element;
@@ -170,14 +183,7 @@ void WriteConvertedLine(Conversion& conversion, const MarkedLine& line) {
   LineWrecks wrecks;
   CommitOutputRoom(outputFile, room,
                    ConvertElementLine(line, TranslateValue, conversion.texts, room, wrecks));
-  for (int i = 0; i < wrecks.count; ++i) {
-    WriteText(consoleOutput, "invalid input data: ");
-    WriteInteger(consoleOutput, wrecks.codes[i]);
-    WriteText(consoleOutput, " translated to ");
-    WriteInteger(consoleOutput, kWreckCode);
-    WriteConsoleLine(" = wreck");
-    NoteWreck(conversion.wrecks, wrecks.codes[i]);
-  }
+  if (wrecks.count > 0) [[unlikely]] ReportWrecks(conversion, wrecks);
 }
 
 // Converts the element lines up to the end line or the end of the text;
