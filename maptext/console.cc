@@ -168,15 +168,30 @@ namespace {
   WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
 }
 
+// Changes the step shown last, of a number from 0 to 32766, into that of
+// the next number in place, as one counts: the nines at its end become
+// zeros, and the digit before them goes up by one, or the blank before
+// the number becomes a 1 (a number of five nines cannot come before).
+void CountUpInPlace() {
+  int at = lastStep.size - 1;
+  for (; lastStep.chars[at] == '9'; --at) lastStep.chars[at] = '0';
+  char& first = lastStep.chars[at];
+  first = first == kBlank ? '1' : static_cast<char>(first + 1);
+}
+
 void ShowLineProgress(int16_t lineNumber) {
-  // A pass shows the number after the last one nearly always: when only
-  // the last digit changes, the step shown last is changed in place. From
-  // -1 to 0 the sign goes, and 32767 is followed by -32768.
+  // A pass shows the number after the last one nearly always: the step
+  // shown last is then changed in place. A negative number's digits count
+  // down, and change in place only while its last digit is not 0; from -1
+  // to 0 the sign goes, and 32767 is followed by -32768.
   if (lastStep.size > 0 && lineNumber == lastStep.number + 1 && lineNumber != 0) {
     char& lastDigit = lastStep.chars[lastStep.size - 1];
-    const bool rising = lineNumber > 0;  // a negative number's digits count down
-    if (rising ? lastDigit != '9' : lastDigit != '0') {
-      lastDigit = static_cast<char>(rising ? lastDigit + 1 : lastDigit - 1);
+    if (lineNumber > 0 || lastDigit != '0') {
+      if (lineNumber > 0) {
+        CountUpInPlace();
+      } else {
+        --lastDigit;
+      }
       lastStep.number = lineNumber;
       WriteText(consoleOutput, {lastStep.chars, static_cast<size_t>(lastStep.size)});
       return;
