@@ -66,8 +66,8 @@ void ReadMapLine(TextFile& file, MapFormat format, ShortText& line) {
 namespace {
 
 // Makes `line` the next line of `pending`, the characters `file` has read
-// ahead, in place on its block's marks, and consumes it, where ReadMarkedMapLine
-// can give it so; otherwise false, with nothing consumed.
+// ahead, in place on its block's marks, and consumes it, where
+// ReadMarkedMapLine can give it so; otherwise false, with nothing consumed.
 inline bool TakeLineInPlace(TextFile& file, const MarkedText& pending, MapFormat format, MarkedLine& line) {
   const size_t start = pending.start;
   const size_t stop = start + pending.text.size();
