@@ -2,7 +2,6 @@
 // section-start search, the element lines and the tail.
 #include "converter/conversion.h"
 
-#include <bit>
 #include <cstring>
 
 #include "converter/table.h"
@@ -16,33 +15,13 @@ namespace {
 // The CC2 code written for a code that the table lacks: a wreck.
 constexpr int16_t kWreckCode = 84;
 
-// The text of a translated code: TAB, its digits, and in the last byte
-// how many characters count.
-CodeText TextOfCode(int16_t cc2Value) {
-  CodeText text{};
-  char digits[kMaxIntegerText];
-  const int length = FormatInteger(cc2Value, digits);  // at most 6 for 16 bits
-  text.chars[0] = kTab;
-  std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
-  text.chars[7] = static_cast<char>(1 + length);
-  return text;
-}
-
-const CodeText kWreckText = TextOfCode(kWreckCode);
+const TabbedNumber kWreckText = TabbedNumberOf(kWreckCode);
 
 // The text of `code` translated before, as the word its eight characters
 // make in memory; zero, not even its TAB, for a code met the first time or
 // lying outside the table.
 inline uint64_t TextBefore(const CodeTexts& texts, int16_t code) {
-  uint64_t word = 0;
-  if (static_cast<uint16_t>(code) < kTableSlots) std::memcpy(&word, texts.texts[code].chars, sizeof word);
-  return word;
-}
-
-// Character `at` of a text read as a word.
-inline unsigned CharOfWord(uint64_t word, int at) {
-  const int shift = std::endian::native == std::endian::little ? 8 * at : 56 - 8 * at;
-  return static_cast<unsigned>(word >> shift) & 0xFFu;
+  return static_cast<uint16_t>(code) < kTableSlots ? WordOf(texts.texts[code]) : 0;
 }
 
 inline bool Translated(uint64_t text) { return CharOfWord(text, 0) != 0; }
@@ -50,10 +29,10 @@ inline bool Translated(uint64_t text) { return CharOfWord(text, 0) != 0; }
 // The text of the CC2 code that `translate` gives for `code`, which was not
 // translated before, kept in `texts`; the wreck's text when the code lies
 // outside the table.
-const CodeText* TranslateNewCode(int16_t code, TranslateCode translate, CodeTexts& texts) {
+const TabbedNumber* TranslateNewCode(int16_t code, TranslateCode translate, CodeTexts& texts) {
   int16_t cc2Value = 0;
   if (!translate(code, cc2Value)) return &kWreckText;
-  texts.texts[code] = TextOfCode(cc2Value);
+  texts.texts[code] = TabbedNumberOf(cc2Value);
   return &texts.texts[code];
 }
 
@@ -249,13 +228,11 @@ size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeT
     uint64_t text = TextBefore(texts, code);
     // A wreck is never kept among the texts: only a code met anew can be one.
     if (!Translated(text)) [[unlikely]] {
-      const CodeText* translated = TranslateNewCode(code, translate, texts);
+      const TabbedNumber* translated = TranslateNewCode(code, translate, texts);
       if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
-      std::memcpy(&text, translated->chars, sizeof text);
+      text = WordOf(*translated);
     }
-    // The text is copied as one word; only its own characters count.
-    std::memcpy(out, &text, sizeof text);
-    out += CharOfWord(text, 7);
+    out = PutTabbedNumber(out, text);
   }
   *out++ = kTab;
   CopyText(out, element.firstElevation);

@@ -7,22 +7,15 @@
 #include "converter/table.h"
 #include "maptext/commandline.h"
 #include "maptext/console.h"
+#include "maptext/fields.h"
 #include "maptext/linemarks.h"
-
-// The text of a translated code with the TAB before it, as the element
-// lines write it: TAB and up to six characters, then in the last byte how
-// many of the eight count. It is copied as one word; all zero until the
-// code has been translated.
-struct CodeText {
-  char chars[8];
-};
 
 // The CC2 code of every CC3 code translated so far, as text. The element
 // lines repeat a few codes millions of times; a code is translated the
 // first time it is met, which marks its table entry once and for all, and
 // its text is then taken from here.
 struct CodeTexts {
-  CodeText texts[kTableSlots] = {};
+  TabbedNumber texts[kTableSlots] = {};  // all zero for a code not translated yet
 };
 
 // The longest converted element line: the key and field 18 share the 255
@@ -30,7 +23,7 @@ struct CodeTexts {
 // each, then a TAB before field 18, the line end, and room for the last
 // code's text, which is copied as a whole word.
 inline constexpr size_t kMaxConvertedLine =
-    kMaxTextLength + 16 * 7 + 1 + 2 + sizeof CodeText::chars;
+    kMaxTextLength + 16 * 7 + 1 + 2 + sizeof TabbedNumber::chars;
 
 // The codes of one element line that became wrecks, in the order of their
 // fields.

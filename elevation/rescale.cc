@@ -34,17 +34,18 @@ int16_t AskInteger(std::string_view prompt, std::string_view what) {
   return value;
 }
 
-// Puts the text of the rescaled `value` at `out`; gives the place after it.
+// Puts a TAB and the text of the rescaled `value` at `out`; gives the
+// place after them.
 char* PutRescaledText(char* out, int16_t value, const Rescaling& rescaling,
                       RescaledTexts& texts) {
-  ElevationText& text = texts.texts[static_cast<uint16_t>(value)];
-  if (text.length == 0) {
+  TabbedNumber& text = texts.texts[static_cast<uint16_t>(value)];
+  uint64_t word = WordOf(text);
+  if (word == 0) [[unlikely]] {
     texts.made[texts.madeCount++] = static_cast<uint16_t>(value);
-    text.length = static_cast<uint8_t>(FormatInteger(
-        RescaleElevation(value, rescaling.existing, rescaling.target), text.chars));
+    text = TabbedNumberOf(RescaleElevation(value, rescaling.existing, rescaling.target));
+    word = WordOf(text);
   }
-  std::memcpy(out, text.chars, sizeof text.chars);
-  return out + text.length;
+  return PutTabbedNumber(out, word);
 }
 
 constinit TextFile outputFile{};
@@ -58,17 +59,31 @@ size_t RescaleLine(const MarkedLine& line, const Rescaling& rescaling, RescaledT
                    char* out) {
   char* const start = out;
   Elevations elevations;
-  out += TakeElevations(line, rescaling.inputFormat, elevations, out);
-  for (int k = 0; k < elevations.count; ++k) {
-    if ((elevations.counting >> k & 1u) != 0) out = PutRescaledText(out, elevations.values[k], rescaling, texts);
-    if (k + 1 < elevations.count) *out++ = kTab;
+  // The leading fields end with a TAB, which each elevation brings along
+  // in its place.
+  out += TakeElevations(line, rescaling.inputFormat, elevations, out) - 1;
+  if (elevations.count == kElevationFields && elevations.counting == 0xFFFFu) {
+    // As nearly every line has them: sixteen that count, laid out in full
+    // by GCC (clang cannot, for the call that makes a new text).
+#if !defined(__clang__)
+#pragma GCC unroll 16
+#endif
+    for (const int16_t value : elevations.values) out = PutRescaledText(out, value, rescaling, texts);
+  } else {
+    for (int k = 0; k < elevations.count; ++k) {
+      if ((elevations.counting >> k & 1u) != 0) {
+        out = PutRescaledText(out, elevations.values[k], rescaling, texts);
+      } else {
+        *out++ = kTab;
+      }
+    }
   }
   out += PutMapLineEnd(rescaling.outputFormat, out);
   return static_cast<size_t>(out - start);
 }
 
 void ForgetTexts(RescaledTexts& texts) {
-  for (uint32_t i = 0; i < texts.madeCount; ++i) texts.texts[texts.made[i]].length = 0;
+  for (uint32_t i = 0; i < texts.madeCount; ++i) texts.texts[texts.made[i]] = {};
   texts.madeCount = 0;
 }
 

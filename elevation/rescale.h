@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "elevation/scan.h"
+#include "maptext/fields.h"
 
 // Asks for the new minimum and maximum until the minimum is not above the
 // maximum, and gives them. A malformed answer does not come back.
@@ -33,19 +34,12 @@ struct Rescaling {
   ElevationRange target;     // typed by the user
 };
 
-// The decimal text of a rescaled elevation. It is copied as a whole
-// `chars`, of which the first `length` count.
-struct ElevationText {
-  uint8_t length = 0;  // 0 until the text is made
-  char chars[8];       // "-32768" at the longest
-};
-
 // The text of the new value of every elevation value under one rescaling,
 // made the first time the value is met: a map holds a few hundred
 // different elevations, each of them many times. Indexed by the value's
 // 16 bits.
 struct RescaledTexts {
-  ElevationText texts[1 << 16];
+  TabbedNumber texts[1 << 16];  // all zero until made
   uint16_t made[1 << 16];  // the values whose text was made, in turn
   uint32_t madeCount = 0;
 };
@@ -58,7 +52,7 @@ void ForgetTexts(RescaledTexts& texts);
 // line and take a TAB each, the 16 elevations at most 6 characters and 15
 // TABs between them, then the line end, and the last text copied whole.
 inline constexpr size_t kMaxRebuiltLine =
-    kMaxTextLength + 17 + 16 * 6 + 15 + 2 + sizeof ElevationText::chars;
+    kMaxTextLength + 17 + 16 * 6 + 15 + 2 + sizeof TabbedNumber::chars;
 
 // The line `line` rebuilt from its fields into `out` (room for
 // kMaxRebuiltLine characters): fields 1 to 17 as they are, each elevation

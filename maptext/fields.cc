@@ -2,6 +2,7 @@
 #include "maptext/fields.h"
 
 #include <charconv>
+#include <cstring>
 
 void ExtractField(const ShortText& line, int16_t n, ShortText& field) {
   if (n < 1) return;
@@ -40,6 +41,16 @@ int FormatInteger(int32_t value, char* text) {
     magnitude /= 10;
   }
   return length;
+}
+
+TabbedNumber TabbedNumberOf(int16_t value) {
+  TabbedNumber text{};
+  char digits[kMaxIntegerText];
+  const int length = FormatInteger(value, digits);  // at most 6 for 16 bits
+  text.chars[0] = kTab;
+  std::memcpy(text.chars + 1, digits, static_cast<size_t>(length));
+  text.chars[7] = static_cast<char>(1 + length);
+  return text;
 }
 
 WholeNumber ReadWholeNumber(std::string_view text, int16_t& value) {

@@ -4,8 +4,10 @@
 // element-line walk (elementline.h) keeps however it walks.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "maptext/text.h"
@@ -41,6 +43,37 @@ inline constexpr int kMaxIntegerText = 11;  // "-2147483648"
 // no leading zeros, "0" for zero; at the start of `text` (room for
 // kMaxIntegerText characters). Gives its length.
 int FormatInteger(int32_t value, char* text);
+
+// The text of a number field with the TAB before it, as the element lines
+// are written: TAB and up to six characters (16 bits), then in the last
+// byte how many of the eight count. It is copied as one word; all zero
+// until it is made.
+struct TabbedNumber {
+  char chars[8];
+};
+
+// `value` as a TabbedNumber.
+TabbedNumber TabbedNumberOf(int16_t value);
+
+// The word that the eight characters of `text` make in memory.
+inline uint64_t WordOf(const TabbedNumber& text) {
+  uint64_t word;
+  std::memcpy(&word, text.chars, sizeof word);
+  return word;
+}
+
+// Character `at` of eight characters read as a word.
+inline unsigned CharOfWord(uint64_t word, int at) {
+  const int shift = std::endian::native == std::endian::little ? 8 * at : 56 - 8 * at;
+  return static_cast<unsigned>(word >> shift) & 0xFFu;
+}
+
+// Puts the TabbedNumber read as `word` at `out`, whole; gives the place
+// after the characters that count.
+inline char* PutTabbedNumber(char* out, uint64_t word) {
+  std::memcpy(out, &word, sizeof word);
+  return out + CharOfWord(word, 7);
+}
 
 // Appends the decimal text of `value` to `text`, as far as it has room.
 inline void AppendInteger(ShortText& text, int32_t value) {
