@@ -35,12 +35,12 @@ void ScanElevationLine(const MarkedLine& line, MapFormat format, ElevationRange&
   // turn is widening by the lowest and then the highest. A negative value
   // is no such end: it is replaced by the next, so there the rule goes
   // value by value.
-  if (elevations.count > 1 && elevations.counting == (1u << elevations.count) - 1) {
+  if (elevations.count == kElevationFields && elevations.counting == 0xFFFFu) {
     int16_t low = elevations.values[0];
     int16_t high = elevations.values[0];
-    for (int k = 1; k < elevations.count; ++k) {
-      low = elevations.values[k] < low ? elevations.values[k] : low;
-      high = elevations.values[k] > high ? elevations.values[k] : high;
+    for (const int16_t value : elevations.values) {
+      low = value < low ? value : low;
+      high = value > high ? value : high;
     }
     if (low >= 0) {
       Widen(range, low);
