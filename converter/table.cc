@@ -3,6 +3,7 @@
 #include "converter/table.h"
 
 #include <string>
+#include <vector>
 
 #include "maptext/fields.h"
 #include "maptext/lineinput.h"
@@ -248,13 +249,6 @@ void PrintUsageStatistics(const CodeTranslated& translated, void (*writeLine)(st
 
 namespace {
 
-// An entry line: the fields separated by TABs, ended by CR LF.
-std::string EntryLine(std::string_view name, std::string_view cc3, std::string_view cc2,
-                      std::string_view description) {
-  return std::string(name) + "\t" + std::string(cc3) + "\t" + std::string(cc2) + "\t" + std::string(description) +
-         "\r\n";
-}
-
 // How often a code is met: "never", "once", "N times".
 std::string TimesMet(uint32_t count) {
   if (count == 0) return "never";
@@ -298,21 +292,23 @@ void WriteDraftTable(std::span<const std::string> maps, const CodeCounts& counts
       WriteReport(text);
     }
   };
-  put(DraftTitle(maps));
-  put(kLineEnd);
-  put("&");
-  put(kLineEnd);
   int highest = 0;
   for (int code = 0; code < kTableSlots; ++code) {
     if (counts.counts[code] > 0) highest = code;
   }
+  // Every code up to the highest met translated to itself, with how often
+  // it is met.
+  std::vector<std::string> numbers;
+  std::vector<std::string> times;
   for (int code = 0; code <= highest; ++code) {
-    const uint32_t count = counts.counts[code];
-    const std::string number = std::to_string(code);
-    put(EntryLine(count > 0 ? "in use" : "not used", number, number, TimesMet(count)));
+    numbers.push_back(std::to_string(code));
+    times.push_back(TimesMet(counts.counts[code]));
   }
-  put("#");
-  put(kLineEnd);
+  std::vector<TableEntryText> entries;
+  for (int code = 0; code <= highest; ++code) {
+    entries.push_back({counts.counts[code] > 0 ? "in use" : "not used", numbers[code], times[code]});
+  }
+  put(TableFileText(DraftTitle(maps), entries));
   // Below the end line, where the loader reads nothing.
   bool heading = false;
   for (int bits = 0; bits < (1 << 16); ++bits) {
@@ -357,7 +353,9 @@ std::string TableFileText(std::string_view title, std::span<const TableEntryText
   std::string text = std::string(title) + "\r\n&\r\n";
   for (size_t code = 0; code < entries.size(); ++code) {
     const TableEntryText& entry = entries[code];
-    text += EntryLine(entry.name, std::to_string(code), entry.cc2Code, entry.description);
+    // The fields separated by TABs.
+    text += std::string(entry.name) + "\t" + std::to_string(code) + "\t" + std::string(entry.cc2Code) + "\t" +
+            std::string(entry.description) + "\r\n";
   }
   return text + "#\r\n";
 }
