@@ -24,8 +24,6 @@ inline uint64_t TextBefore(const CodeTexts& texts, int16_t code) {
   return static_cast<uint16_t>(code) < kTableSlots ? WordOf(texts.texts[code]) : 0;
 }
 
-inline bool Translated(uint64_t text) { return CharOfWord(text, 0) != 0; }
-
 // The text of the CC2 code that `translate` gives for `code`, which was not
 // translated before, kept in `texts`; the wreck's text when the code lies
 // outside the table.
@@ -227,7 +225,7 @@ size_t ConvertElementLine(const MarkedLine& line, TranslateCode translate, CodeT
   for (const int16_t code : element.codes) {
     uint64_t text = TextBefore(texts, code);
     // A wreck is never kept among the texts: only a code met anew can be one.
-    if (!Translated(text)) [[unlikely]] {
+    if (text == 0) [[unlikely]] {
       const TabbedNumber* translated = TranslateNewCode(code, translate, texts);
       if (translated == &kWreckText) wrecks.codes[wrecks.count++] = code;
       text = WordOf(*translated);
@@ -324,7 +322,7 @@ std::unique_ptr<Conversion> ConvertMap(const FileName& mapName, const ShortText&
 }
 
 CodeTranslated CodesTranslatedBy(const Conversion& conversion) {
-  return [&conversion](int16_t code) { return Translated(TextBefore(conversion.texts, code)); };
+  return [&conversion](int16_t code) { return TextBefore(conversion.texts, code) != 0; };
 }
 
 int CountCodesOfMaps(std::span<const MapJob> jobs, CodeCounts& counts, std::vector<bool>& done) {

@@ -7,8 +7,8 @@
 #include "elevation/rescale.h"
 #include "elevation/scan.h"
 #include "elevation/vennick_usage.h"
-#include "maptext/fields.h"
 #include "maptext/commandline.h"
+#include "maptext/fields.h"
 
 namespace {
 

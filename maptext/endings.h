@@ -26,7 +26,7 @@ void WriteOut(TextFile& file);
 // When the console output was last written out.
 std::chrono::steady_clock::time_point ConsoleShownAt();
 
-// Ends the program when the user has interrupted it: with status 6455 after
+// Ends the program when the user has interrupted it: with status 255 after
 // Ctrl-C, by the signal itself after SIGTERM or SIGHUP. The console output
 // written so far is shown as far as the console takes it at once, outputs
 // written aside are removed, the program's other files are left as after a

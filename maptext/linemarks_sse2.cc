@@ -96,10 +96,10 @@ void MarkBlockFast(const unsigned char* text, size_t size, BlockMarks& marks) {
   }
   // The rest of the last word, and the words after it.
   const size_t end = ((pieces + 3) / 4 + 6) * 4;
-  for (size_t piece = pieces; piece < end; ++piece) {
-    PutPieceAt(marks.separators, piece, 0);
-    PutPieceAt(marks.lineFeeds, piece, 0);
-    PutPieceAt(marks.carriageReturns, piece, 0);
-    PutPieceAt(marks.digits, piece, 0);
+  for (size_t at = pieces; at < end; ++at) {
+    PutPieceAt(marks.separators, at, 0);
+    PutPieceAt(marks.lineFeeds, at, 0);
+    PutPieceAt(marks.carriageReturns, at, 0);
+    PutPieceAt(marks.digits, at, 0);
   }
 }
